@@ -1,0 +1,30 @@
+#include "FaceAnimation.h"
+#include <algorithm>
+#include <cmath>
+
+namespace tamsel::face
+{
+float smoothTowards (float current, float target, float dt, float tau)
+{
+    const float result = (1.0f - std::exp (-dt / tau)) * (target - current) + current;
+    return std::abs (target - result) < 0.001f ? target : result;
+}
+
+float getFrameSeconds (double nowMs, double lastFrameMs)
+{
+    if (lastFrameMs > 0.0)
+        return (float) std::clamp ((nowMs - lastFrameMs) * 0.001, 0.001, 0.1);
+
+    return 1.0f / 30.0f;
+}
+
+float getTargetLevel (float peak, int staleFrames)
+{
+    const float dB = peak > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (peak)) : -100.0f;
+
+    if (staleFrames > 6 || dB <= -60.0f)
+        return 0.0f;
+
+    return std::clamp ((dB + 42.0f) / 30.0f, 0.0f, 1.0f);
+}
+} // namespace tamsel::face

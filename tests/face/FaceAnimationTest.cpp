@@ -1,0 +1,90 @@
+// The animation's arithmetic: glides, frame times and the level the card rocks to.
+#include "face/FaceAnimation.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace tamsel::face;
+
+TEST (FaceAnimation, SmoothTowardsAttackAndReleaseAfterOneFrame)
+{
+    EXPECT_NEAR (smoothTowards (0.0f, 1.0f, 1.0f / 30.0f, 0.04f), 0.5654f, 1.0e-4f);
+    EXPECT_NEAR (smoothTowards (1.0f, 0.0f, 1.0f / 30.0f, 0.18f), 0.8310f, 1.0e-4f);
+}
+
+TEST (FaceAnimation, SmoothTowardsLandsExactlyOnTheTarget)
+{
+    EXPECT_EQ (smoothTowards (0.9995f, 1.0f, 0.001f, 10.0f), 1.0f);
+    EXPECT_EQ (smoothTowards (-0.0009f, 0.0f, 0.001f, 10.0f), 0.0f);
+    EXPECT_NE (smoothTowards (0.99f, 1.0f, 0.001f, 10.0f), 1.0f);
+}
+
+TEST (FaceAnimation, DistanceGlideFrom8To80mEndsAtFrame32)
+{
+    float value = 0.0f;
+    value = smoothTowards (value, 1.0f, 1.0f / 30.0f, 0.15f);
+    EXPECT_NEAR (value, 0.1993f, 1.0e-4f);
+
+    int frames = 1;
+    while (value != 1.0f && frames < 100)
+    {
+        value = smoothTowards (value, 1.0f, 1.0f / 30.0f, 0.15f);
+        ++frames;
+    }
+    EXPECT_EQ (frames, 32);
+}
+
+TEST (FaceAnimation, FrameSeconds)
+{
+    struct Case
+    {
+        const char* name;
+        double nowMs, lastFrameMs;
+        float seconds;
+    };
+    const Case cases[] = {
+        { "firstFrame", 123456.0, 0.0, 1.0f / 30.0f },
+        { "regularFrame", 1033.0, 1000.0, 0.033f },
+        { "stalledFrame", 1250.0, 1000.0, 0.1f },
+        { "framesTooClose", 1000.2, 1000.0, 0.001f },
+        { "clockWentBack", 900.0, 1000.0, 0.001f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_FLOAT_EQ (getFrameSeconds (c.nowMs, c.lastFrameMs), c.seconds);
+    }
+    EXPECT_EQ (getFrameSeconds (5.0, 0.0), 0.033333335f);
+}
+
+TEST (FaceAnimation, TargetLevel)
+{
+    struct Case
+    {
+        const char* name;
+        float peak;
+        int staleFrames;
+        float target;
+    };
+    const Case cases[] = {
+        { "silence", 0.0f, 0, 0.0f },
+        { "negativePeak", -1.0f, 0, 0.0f },
+        { "minus60dB", 0.001f, 0, 0.0f },
+        { "minus42dB", 0.0079433f, 0, 0.0f },
+        { "minus30dB", 0.0316f, 0, 0.4f },
+        { "minus12dB", 0.26f, 0, 1.0f },
+        { "fullScale", 1.0f, 0, 1.0f },
+        { "overFullScale", 4.0f, 0, 1.0f },
+        { "sixStaleFramesStillPlay", 1.0f, 6, 1.0f },
+        { "sevenStaleFramesAreSilence", 1.0f, 7, 0.0f },
+        { "atTheStartNoBlockHasCome", 1.0f, 1000, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_NEAR (getTargetLevel (c.peak, c.staleFrames), c.target, 2.0e-3f);
+    }
+}
+} // namespace
