@@ -9,6 +9,6 @@ set(TAMSEL_MAKER_URL       "https://orvane-audio.com/tamsel")
 set(TAMSEL_MANUFACTURER_CODE "Rvna")
 set(TAMSEL_PLUGIN_CODE     "Tmsl")
 set(TAMSEL_AAX_IDENTIFIER  "com.orvane-audio.tamsel")
-set(TAMSEL_AAX_CATEGORY    "AAX_ePlugInCategory_Effect")
+set(TAMSEL_AAX_CATEGORY    "ePlugInCategory_Effect")   # JUCE 7.0.5 spelling; bit 0x2000
 set(TAMSEL_AAX_PAGE_TABLE  "TamselPageTables.xml")
 set(TAMSEL_LV2_URI         "https://orvane-audio.com/plugins/tamsel")

@@ -5,30 +5,160 @@ TamselProcessor::TamselProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "STATE", createParameterLayout())
+      parameters (*this, nullptr, stateTreeType, createParameterLayout())
 {
+    distanceValue = parameters.getRawParameterValue ("distance");
 }
 
-juce::AudioProcessorValueTreeState::ParameterLayout TamselProcessor::createParameterLayout()
+const juce::String TamselProcessor::getName() const
 {
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "distance", 1 }, "Distance",
-                                                             juce::NormalisableRange<float> (8.0f, 80.0f), 16.0f));
-    return layout;
+    return tamsel::identity::name;
 }
 
-const juce::String TamselProcessor::getName() const { return tamsel::identity::name; }
+void TamselProcessor::prepareToPlay (double sampleRate, int)
+{
+    // The model sizes its buffers for the rate alone, so any block length is safe.
+    street.prepare (sampleRate);
+    street.snapToDistance ((double) distanceValue->load());
+    setLatencySamples (0);
+}
 
-void TamselProcessor::prepareToPlay (double sampleRate, int) { street.prepare (sampleRate); }
+void TamselProcessor::releaseResources()
+{
+    // The model keeps its buffers: the host may resume without preparing again.
+}
 
 void TamselProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    if (buffer.getNumChannels() < 2)
-        return buffer.clear();
-    street.process (buffer.getArrayOfWritePointers(), juce::jmin (2, getTotalNumInputChannels()), buffer.getNumSamples());
+
+    const auto numIns = juce::jmin (getTotalNumInputChannels(), 2);
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    // A model that was never prepared has no buffers to run on: a host that sends a
+    // block before prepareToPlay gets silence instead of a crash.
+    const auto prepared = street.sampleRate > 0.0;
+
+    if (numChannels < 2 || numIns < 1 || ! prepared)
+    {
+        buffer.clear();
+        return;
+    }
+
+    for (int channel = 2; channel < numChannels; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    street.targetDistance = juce::jlimit (8.0, 80.0, (double) distanceValue->load());
+    street.process (buffer.getArrayOfWritePointers(), numIns, numSamples);
+
+    updateOutputMeter (buffer, numSamples);
 }
 
-juce::AudioProcessorEditor* TamselProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+void TamselProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new TamselProcessor(); }
+    const auto numIns = juce::jmin (getMainBusNumInputChannels(), 2);
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numChannels < 2 || numIns < 1)
+    {
+        buffer.clear();
+        return;
+    }
+
+    for (int channel = 2; channel < numChannels; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    // A mono input leaves as identical left and right; the street model is left alone,
+    // so it resumes from where it stood when the bypass ends.
+    const auto* left = buffer.getReadPointer (0);
+    auto* right = buffer.getWritePointer (1);
+
+    if (numIns == 1 && right != nullptr && right != left)
+        juce::FloatVectorOperations::copy (right, left, numSamples);
+
+    updateOutputMeter (buffer, numSamples);
+}
+
+void TamselProcessor::updateOutputMeter (const juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    const auto level = numSamples <= 0 ? 0.0f
+                                       : juce::jmax (buffer.getRMSLevel (0, 0, numSamples),
+                                                     buffer.getRMSLevel (1, 0, numSamples));
+
+    // Atomic maximum: the face empties outputPeak with an exchange, so it sees the
+    // loudest block since its previous frame.
+    auto stored = outputPeak.load();
+
+    while (level > stored && ! outputPeak.compare_exchange_strong (stored, level))
+    {
+    }
+
+    processedBlocks.fetch_add (1);
+}
+
+double TamselProcessor::getTailLengthSeconds() const
+{
+    return 3.0;
+}
+
+bool TamselProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool TamselProcessor::producesMidi() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* TamselProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool TamselProcessor::hasEditor() const
+{
+    return true;
+}
+
+int TamselProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int TamselProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void TamselProcessor::setCurrentProgram (int)
+{
+}
+
+const juce::String TamselProcessor::getProgramName (int)
+{
+    return {};
+}
+
+void TamselProcessor::changeProgramName (int, const juce::String&)
+{
+}
+
+bool TamselProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    // A missing main bus reads as the disabled set, which neither test accepts.
+    const auto input = layouts.getMainInputChannelSet();
+    const auto output = layouts.getMainOutputChannelSet();
+
+    return output == juce::AudioChannelSet::stereo()
+           && (input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo());
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TamselProcessor();
+}

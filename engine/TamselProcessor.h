@@ -4,34 +4,57 @@
 #include <atomic>
 #include "street/StreetModel.h"
 
-// Placeholder processor so the build stands; the real one replaces it.
+// The plug-in's processor: where the host's audio, the parameter "distance" and the
+// street model meet. It publishes the output level and a block count for the face.
 class TamselProcessor : public juce::AudioProcessor
 {
 public:
     TamselProcessor();
 
     const juce::String getName() const override;
-    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-    double getTailLengthSeconds() const override { return 3.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // The face's window into the processor.
     juce::AudioProcessorValueTreeState parameters;
-    std::atomic<float> outputPeak { 0.0f };
-    std::atomic<int> processedBlocks { 0 };
+    std::atomic<float> outputPeak { 0.0f };  // largest block RMS since the face last took it
+    std::atomic<int> processedBlocks { 0 };  // completed blocks; wraps, compared only for equality
 
 private:
+    // The value tree's type, and the root a saved state must have (letter case aside).
+    static constexpr const char* stateTreeType = "STATE";
+
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // Folds the block's level into outputPeak and counts the block; last step of both block paths.
+    void updateOutputMeter (const juce::AudioBuffer<float>& buffer, int numSamples);
+
+    std::atomic<float>* distanceValue = nullptr;  // "distance" in metres; set in the constructor
     StreetModel street;
+
+    JUCE_DECLARE_NON_COPYABLE (TamselProcessor)
 };

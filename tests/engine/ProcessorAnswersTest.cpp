@@ -1,0 +1,142 @@
+// What the processor answers the host: buses, layout rule, MIDI, programs, tail, latency.
+#include <gtest/gtest.h>
+#include "EngineTestSupport.h"
+
+using namespace tamsel::test;
+using Set = juce::AudioChannelSet;
+
+TEST (ProcessorAnswers, FixedAnswers)
+{
+    TamselProcessor processor;
+
+    EXPECT_EQ (processor.getName(), juce::String ("Tamsel"));
+    EXPECT_EQ (processor.getTailLengthSeconds(), 3.0);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_FALSE (processor.supportsMPE());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
+    EXPECT_EQ (processor.getBypassParameter(), nullptr);
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), juce::String());
+    EXPECT_EQ (processor.getParameters().size(), 1);
+    EXPECT_EQ (processor.getAlternateDisplayNames(), juce::StringArray ("Tamsel"));
+}
+
+TEST (ProcessorAnswers, BusesAreOneStereoInputAndOneStereoOutput)
+{
+    TamselProcessor processor;
+
+    ASSERT_EQ (processor.getBusCount (true), 1);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), juce::String ("Input"));
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), juce::String ("Output"));
+    EXPECT_EQ (processor.getBus (true, 0)->getDefaultLayout(), Set::stereo());
+    EXPECT_EQ (processor.getBus (false, 0)->getDefaultLayout(), Set::stereo());
+    EXPECT_TRUE (processor.getBus (true, 0)->isEnabledByDefault());
+    EXPECT_FALSE (processor.canAddBus (true));
+    EXPECT_FALSE (processor.canAddBus (false));
+    EXPECT_FALSE (processor.canRemoveBus (true));
+    EXPECT_FALSE (processor.canRemoveBus (false));
+}
+
+TEST (ProcessorAnswers, PrepareSetsNoLatency)
+{
+    TamselProcessor processor;
+    processor.setLatencySamples (12);
+    processor.prepareToPlay (44100.0, 256);
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+}
+
+TEST (ProcessorAnswers, ProgramCallsChangeNothing)
+{
+    TamselProcessor processor;
+    setDistance (processor, 30.0f);
+    processor.setCurrentProgram (3);
+    processor.changeProgramName (0, "Other");
+
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), juce::String());
+    EXPECT_NEAR (processor.parameters.getRawParameterValue ("distance")->load(), 30.0f, 1.0e-4f);
+}
+
+TEST (ProcessorAnswers, ResetLeavesTheModelRunning)
+{
+    // reset keeps JUCE's default (it does nothing): the tail of earlier blocks plays on.
+    auto withReset = makePreparedProcessor();
+    auto without = makePreparedProcessor();
+    juce::MidiBuffer midi;
+
+    juce::AudioBuffer<float> a (2, 512);
+    fillWithNoise (a, 11);
+    juce::AudioBuffer<float> b (a);
+    withReset->processBlock (a, midi);
+    without->processBlock (b, midi);
+
+    withReset->reset();
+
+    a.clear();
+    b.clear();
+    withReset->processBlock (a, midi);
+    without->processBlock (b, midi);
+    EXPECT_TRUE (channelsEqual (a, 0, b, 0) && channelsEqual (a, 1, b, 1));
+}
+
+namespace
+{
+struct LayoutRow
+{
+    const char* name;
+    Set input;
+    Set output;
+    bool accepted;
+};
+
+class LayoutRule : public testing::TestWithParam<LayoutRow>
+{
+};
+
+juce::AudioProcessor::BusesLayout makeLayout (const Set& input, const Set& output)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (input);
+    layout.outputBuses.add (output);
+    return layout;
+}
+} // namespace
+
+TEST_P (LayoutRule, AcceptsExactlyMonoOrStereoIntoStereo)
+{
+    TamselProcessor processor;
+    EXPECT_EQ (processor.isBusesLayoutSupported (makeLayout (GetParam().input, GetParam().output)),
+               GetParam().accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    ProcessorAnswers,
+    LayoutRule,
+    testing::Values (LayoutRow { "MonoToStereo", Set::mono(), Set::stereo(), true },
+                     LayoutRow { "StereoToStereo", Set::stereo(), Set::stereo(), true },
+                     LayoutRow { "StereoToMono", Set::stereo(), Set::mono(), false },
+                     LayoutRow { "MonoToMono", Set::mono(), Set::mono(), false },
+                     LayoutRow { "NoInputToStereo", Set::disabled(), Set::stereo(), false },
+                     LayoutRow { "StereoToNoOutput", Set::stereo(), Set::disabled(), false },
+                     LayoutRow { "SurroundToStereo", Set::create5point1(), Set::stereo(), false },
+                     LayoutRow { "StereoToSurround", Set::stereo(), Set::create5point1(), false },
+                     LayoutRow { "QuadToQuad", Set::quadraphonic(), Set::quadraphonic(), false },
+                     LayoutRow { "LcrToStereo", Set::createLCR(), Set::stereo(), false },
+                     LayoutRow { "DiscreteStereoToStereo", Set::discreteChannels (2), Set::stereo(), false }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (ProcessorAnswers, MissingMainBusesAreRefused)
+{
+    TamselProcessor processor;
+    juce::AudioProcessor::BusesLayout noBuses;
+    EXPECT_FALSE (processor.isBusesLayoutSupported (noBuses));
+
+    juce::AudioProcessor::BusesLayout outputOnly;
+    outputOnly.outputBuses.add (Set::stereo());
+    EXPECT_FALSE (processor.isBusesLayoutSupported (outputOnly));
+}

@@ -1,0 +1,319 @@
+// The processed and the bypassed block paths, the output meter and the refusals.
+#include <gtest/gtest.h>
+#include "EngineTestSupport.h"
+#include "street/StreetModel.h"
+
+using namespace tamsel::test;
+
+namespace
+{
+enum class Path
+{
+    processed,
+    bypassed
+};
+
+void runBlock (TamselProcessor& processor, Path path, juce::AudioBuffer<float>& buffer)
+{
+    juce::MidiBuffer midi;
+
+    if (path == Path::processed)
+        processor.processBlock (buffer, midi);
+    else
+        processor.processBlockBypassed (buffer, midi);
+}
+
+std::string pathName (const testing::TestParamInfo<Path>& info)
+{
+    return info.param == Path::processed ? "Processed" : "Bypassed";
+}
+
+// A processor that accepts any layout, to reach the block paths with layouts that
+// TamselProcessor itself refuses (an input bus without channels).
+class AnyLayoutProcessor : public TamselProcessor
+{
+public:
+    bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
+};
+
+class BothPaths : public testing::TestWithParam<Path>
+{
+};
+} // namespace
+
+TEST_P (BothPaths, OneChannelBufferIsClearedAndNothingIsPublished)
+{
+    auto processor = makePreparedProcessor();
+    processor->outputPeak = 0.25f;
+
+    juce::AudioBuffer<float> buffer (1, 256);
+    fillWithNoise (buffer, 1);
+    runBlock (*processor, GetParam(), buffer);
+
+    EXPECT_TRUE (isSilent (buffer, 0));
+    EXPECT_EQ (processor->outputPeak.load(), 0.25f);
+    EXPECT_EQ (processor->processedBlocks.load(), 0);
+}
+
+TEST_P (BothPaths, InputWithoutChannelsClearsTheBlockAndPublishesNothing)
+{
+    AnyLayoutProcessor processor;
+    processor.setPlayConfigDetails (0, 2, 48000.0, 512);
+    ASSERT_EQ (processor.getTotalNumInputChannels(), 0);
+    processor.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    fillWithNoise (buffer, 2);
+    runBlock (processor, GetParam(), buffer);
+
+    EXPECT_TRUE (isSilent (buffer, 0));
+    EXPECT_TRUE (isSilent (buffer, 1));
+    EXPECT_EQ (processor.outputPeak.load(), 0.0f);
+    EXPECT_EQ (processor.processedBlocks.load(), 0);
+}
+
+TEST_P (BothPaths, ChannelsBeyondTheSecondComeOutSilent)
+{
+    auto processor = makePreparedProcessor();
+    auto reference = makePreparedProcessor();
+
+    juce::AudioBuffer<float> buffer (4, 512);
+    fillWithNoise (buffer, 3);
+    juce::AudioBuffer<float> stereo (2, 512);
+    stereo.copyFrom (0, 0, buffer, 0, 0, 512);
+    stereo.copyFrom (1, 0, buffer, 1, 0, 512);
+
+    runBlock (*processor, GetParam(), buffer);
+    runBlock (*reference, GetParam(), stereo);
+
+    EXPECT_TRUE (isSilent (buffer, 2));
+    EXPECT_TRUE (isSilent (buffer, 3));
+    EXPECT_TRUE (channelsEqual (buffer, 0, stereo, 0));
+    EXPECT_TRUE (channelsEqual (buffer, 1, stereo, 1));
+    EXPECT_EQ (processor->processedBlocks.load(), 1);
+}
+
+TEST_P (BothPaths, ZeroSampleBlockCountsButLeavesThePeak)
+{
+    auto processor = makePreparedProcessor();
+    processor->outputPeak = 0.3f;
+
+    juce::AudioBuffer<float> buffer (2, 0);
+    runBlock (*processor, GetParam(), buffer);
+
+    EXPECT_EQ (processor->outputPeak.load(), 0.3f);
+    EXPECT_EQ (processor->processedBlocks.load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P (ProcessorBlock, BothPaths, testing::Values (Path::processed, Path::bypassed), pathName);
+
+TEST (ProcessorBlock, MonoInputProcessedGivesTheModelsRightSide)
+{
+    auto processor = makePreparedProcessor (48000.0, 512, 1);
+    ASSERT_EQ (processor->getTotalNumInputChannels(), 1);
+
+    StreetModel model;
+    model.prepare (48000.0);
+    model.snapToDistance (16.0);
+    model.targetDistance = 16.0;
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    fillWithNoise (buffer, 4);
+    buffer.clear (1, 0, 512);
+    juce::AudioBuffer<float> expected (buffer);
+
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+    model.process (expected.getArrayOfWritePointers(), 1, 512);
+
+    EXPECT_TRUE (channelsEqual (buffer, 0, expected, 0));
+    EXPECT_TRUE (channelsEqual (buffer, 1, expected, 1));
+}
+
+TEST (ProcessorBlock, MonoInputBypassedCopiesTheLeftToTheRight)
+{
+    auto processor = makePreparedProcessor (48000.0, 512, 1);
+
+    juce::AudioBuffer<float> buffer (2, 300);
+    fillWithNoise (buffer, 5);
+    juce::AudioBuffer<float> input (buffer);
+
+    juce::MidiBuffer midi;
+    processor->processBlockBypassed (buffer, midi);
+
+    EXPECT_TRUE (channelsEqual (buffer, 0, input, 0));
+    EXPECT_TRUE (channelsEqual (buffer, 1, input, 0));
+}
+
+TEST (ProcessorBlock, StereoInputBypassedPassesUnchanged)
+{
+    auto processor = makePreparedProcessor();
+
+    juce::AudioBuffer<float> buffer (2, 300);
+    fillWithNoise (buffer, 6);
+    juce::AudioBuffer<float> input (buffer);
+
+    juce::MidiBuffer midi;
+    processor->processBlockBypassed (buffer, midi);
+
+    EXPECT_TRUE (channelsEqual (buffer, 0, input, 0));
+    EXPECT_TRUE (channelsEqual (buffer, 1, input, 1));
+}
+
+TEST (ProcessorBlock, MonoBypassedWithSharedChannelStorageLeavesTheSamples)
+{
+    auto processor = makePreparedProcessor (48000.0, 512, 1);
+
+    std::vector<float> samples (200);
+    juce::Random random (7);
+    for (auto& s : samples)
+        s = random.nextFloat() - 0.5f;
+    const auto original = samples;
+
+    float* channels[] = { samples.data(), samples.data() };
+    juce::AudioBuffer<float> buffer (channels, 2, (int) samples.size());
+
+    juce::MidiBuffer midi;
+    processor->processBlockBypassed (buffer, midi);
+
+    EXPECT_EQ (samples, original);
+    EXPECT_EQ (processor->processedBlocks.load(), 1);
+}
+
+TEST (ProcessorBlock, RawValuesPastTheRangeAreClampedForTheModel)
+{
+    struct Row
+    {
+        float rawMetres;
+        float clampedMetres;
+    };
+
+    for (auto row : { Row { 5.0f, 8.0f }, Row { 100.0f, 80.0f } })
+    {
+        SCOPED_TRACE ("raw " + std::to_string (row.rawMetres));
+
+        auto pastRange = makePreparedProcessor();
+        auto atLimit = makePreparedProcessor();
+        *pastRange->parameters.getRawParameterValue ("distance") = row.rawMetres;
+        *atLimit->parameters.getRawParameterValue ("distance") = row.clampedMetres;
+
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 20; ++block)
+        {
+            juce::AudioBuffer<float> a (2, 512);
+            fillWithNoise (a, 100 + block);
+            juce::AudioBuffer<float> b (a);
+
+            pastRange->processBlock (a, midi);
+            atLimit->processBlock (b, midi);
+
+            ASSERT_TRUE (channelsEqual (a, 0, b, 0) && channelsEqual (a, 1, b, 1)) << "block " << block;
+        }
+    }
+}
+
+TEST (ProcessorBlock, MeterHoldsTheLoudestBlockUntilTheFaceTakesIt)
+{
+    auto processor = makePreparedProcessor();
+    juce::MidiBuffer midi;
+
+    for (auto level : { 0.2f, 0.5f, 0.1f })
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        fillWithConstant (buffer, level);
+        processor->processBlockBypassed (buffer, midi);
+    }
+
+    EXPECT_FLOAT_EQ (processor->outputPeak.exchange (0.0f), 0.5f);
+    EXPECT_EQ (processor->outputPeak.load(), 0.0f);
+    EXPECT_EQ (processor->processedBlocks.load(), 3);
+
+    juce::AudioBuffer<float> next (2, 64);
+    fillWithConstant (next, 0.1f);
+    processor->processBlockBypassed (next, midi);
+    EXPECT_FLOAT_EQ (processor->outputPeak.load(), 0.1f);
+}
+
+TEST (ProcessorBlock, MeterTakesTheLouderOfTheTwoOutputChannels)
+{
+    auto processor = makePreparedProcessor();
+    juce::MidiBuffer midi;
+
+    juce::AudioBuffer<float> buffer (2, 100);
+    buffer.clear();
+    juce::FloatVectorOperations::fill (buffer.getWritePointer (1), -0.4f, 100);
+    processor->processBlockBypassed (buffer, midi);
+
+    EXPECT_FLOAT_EQ (processor->outputPeak.load(), 0.4f);
+}
+
+TEST (ProcessorBlock, BypassKeepsTheModelWhereItStood)
+{
+    // One processor is bypassed for a while in the middle, the other is not called at
+    // all meanwhile: once processing resumes both must give the same samples, so the
+    // model kept its delay lines and its smoothed distance through the bypass.
+    auto bypassed = makePreparedProcessor();
+    auto untouched = makePreparedProcessor();
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        juce::AudioBuffer<float> a (2, 512);
+        fillWithNoise (a, 200 + block);
+        juce::AudioBuffer<float> b (a);
+        bypassed->processBlock (a, midi);
+        untouched->processBlock (b, midi);
+    }
+
+    for (int block = 0; block < 10; ++block)
+    {
+        juce::AudioBuffer<float> a (2, 512);
+        fillWithNoise (a, 300 + block);
+        bypassed->processBlockBypassed (a, midi);
+    }
+
+    setDistance (*bypassed, 40.0f);
+    setDistance (*untouched, 40.0f);
+
+    for (int block = 0; block < 20; ++block)
+    {
+        juce::AudioBuffer<float> a (2, 512);
+        a.clear();
+        juce::AudioBuffer<float> b (a);
+        bypassed->processBlock (a, midi);
+        untouched->processBlock (b, midi);
+
+        ASSERT_TRUE (channelsEqual (a, 0, b, 0) && channelsEqual (a, 1, b, 1)) << "block " << block;
+    }
+}
+
+TEST (ProcessorBlock, BlockBeforeTheFirstPrepareIsClearedAndNothingIsPublished)
+{
+    TamselProcessor processor;
+    juce::AudioBuffer<float> buffer (2, 512);
+    fillWithNoise (buffer, 8);
+
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+
+    EXPECT_TRUE (isSilent (buffer, 0));
+    EXPECT_TRUE (isSilent (buffer, 1));
+    EXPECT_EQ (processor.processedBlocks.load(), 0);
+    EXPECT_EQ (processor.outputPeak.load(), 0.0f);
+}
+
+TEST (ProcessorBlock, MidiIsNeitherReadNorChanged)
+{
+    auto processor = makePreparedProcessor();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 10);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    processor->processBlock (buffer, midi);
+    processor->processBlockBypassed (buffer, midi);
+
+    ASSERT_EQ (midi.getNumEvents(), 1);
+    EXPECT_TRUE ((*midi.begin()).getMessage().isNoteOn());
+}
