@@ -1,16 +1,119 @@
 #pragma once
 
-// Placeholder interface: the full street model replaces this file.
+#include "StreetRecords.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+// The acoustic model of the street: turns each block, in place, into the stereo sound of a
+// performer on the far pavement heard from the near side at 8 to 80 m.
+//
+// Life cycle: construct (allocates nothing), prepare (the only call that allocates), then any
+// number of process calls, each after the owner has written targetDistance. All calls come
+// from one thread at a time. Distances, the sample rate and all design arithmetic are double;
+// the signal path is float, in a fixed order of operations (build with -ffp-contract=off).
+//
+// The fields are public so that tests can hold the model's state to its contract; an owner
+// uses only prepare, reset, snapToDistance, process and targetDistance.
 class StreetModel
 {
 public:
     StreetModel() = default;
 
+    // Sizes and designs everything for one rate, clears all signal memory and snaps to
+    // targetDistance. A rate outside 1 kHz to 1 GHz (0, negative, infinite or not a number
+    // included) is ignored: the model stays exactly as it was.
     void prepare (double sampleRate);
+    // Clears the signal memory, keeping every size, coefficient and distance.
     void reset();
+    // Jumps to a distance (clamped to 8 to 80 m) without a glide.
     void snapToDistance (double distance);
+    // Renders numSamples samples in place into channels[0] and channels[1]; channel 1 is read
+    // only when numInputChannels > 1. Before the first successful prepare it writes silence.
     void process (float* const* channels, int numInputChannels, int numSamples);
+
+    // Geometry and targets.
+    static StreetGeometry computeGeometry (double distance);
+    static double airAbsorptionPole (double pathMetres, double sampleRate);
+    StreetTargets computeTargets (double distance) const;
+
+    // Filter and kernel design.
+    void updateFilterCoefficients (const StreetTargets& targets);
+    static void makeGaussianKernel (std::vector<float>& kernel, double cutoffHz, int halfLength, double sampleRate);
+    static inline float readLagrange (const std::vector<float>& ring, int mask, uint32_t counter, float delaySamples);
+    static FlutterLoopFilter designFlutterLoopFilter (double loopSeconds, double sampleRate);
+
+    // One stereo sample of the signal path at interpolation position t of the control period.
+    void processSample (float inL, float inR, float t, float* const* channels, int index);
+
+    static constexpr int controlPeriod = 32; // samples between two target computations
+    static constexpr int numFlutterLines = 8;
 
     double sampleRate = 0.0;
     double targetDistance = 16.0;
+    double logDistance = 2.772588722239781; // ln 16
+    StreetTargets previous;
+    StreetTargets current;
+    int controlPhase = 0;
+
+    float pathDamping[4] = { 1.0f, 1.0f, 1.0f, 1.0f }; // direct, pavement, wall 1, wall 2
+    float bassShelf[3] = { 1.0f, 0.0f, 0.0f };         // b0, b1, a1
+    float lowMidShelf[3] = { 1.0f, 0.0f, 0.0f };
+
+    float directState[4] = {}; // left stage 1, left stage 2, right stage 1, right stage 2
+    float groundState[4] = {};
+    float wallState[4] = {};   // wall 1 stage 1, wall 1 stage 2, wall 2 stage 1, wall 2 stage 2
+    float bassShelfX1[2] = {};
+    float lowMidShelfX1[2] = {};
+    float bassShelfY1[2] = {};
+    float lowMidShelfY1[2] = {};
+
+    std::vector<float> groundKernel;
+    std::vector<float> groundKernelHistory[2];
+    int groundKernelPos = 0;
+    int groundKernelHalf = 1;
+    std::vector<std::vector<float>> groundRing;
+
+    std::vector<float> echoKernel;
+    std::vector<float> echoKernelHistory;
+    int echoKernelPos = 0;
+    int echoKernelHalf = 1;
+    std::vector<float> echoRing;
+    std::vector<float> echoBlurRing;
+
+    int groundMask = 0;
+    int echoMask = 0;
+    uint32_t ringWritePos = 0;
+
+    std::vector<float> flutterLine[numFlutterLines];
+    int flutterLength[numFlutterLines] = {};
+    float flutterDamping[numFlutterLines] = {};
+    float flutterB0[numFlutterLines] = {};
+    float flutterB1[numFlutterLines] = {};
+    float flutterA1[numFlutterLines] = {};
+    float flutterIn[numFlutterLines] = {};
+    float flutterOutL[numFlutterLines] = {};
+    float flutterOutR[numFlutterLines] = {};
+    FlutterLineState flutterState[numFlutterLines];
+    int flutterMask = 0;
+    uint32_t flutterWritePos = 0;
 };
+
+// Third-order Lagrange read of a power-of-two ring at a fractional delay of at least 1 sample;
+// the newest sample sits at counter & mask. Inline: the signal path calls it six times a sample.
+inline float StreetModel::readLagrange (const std::vector<float>& ring, int mask, uint32_t counter, float delaySamples)
+{
+    const auto wholeSamples = (int) delaySamples;
+    const float f = delaySamples - (float) wholeSamples;
+    const uint32_t n = counter - (uint32_t) wholeSamples; // wraps modulo 2^32, then masked
+    const auto m = (uint32_t) mask;
+
+    // The basis polynomials through the samples i - 1, i, i + 1 and i + 2 old, at f.
+    const float c0 = -f * (f - 1.0f) * (f - 2.0f) / 6.0f;
+    const float c1 = (f + 1.0f) * (f - 1.0f) * (f - 2.0f) * 0.5f;
+    const float c2 = -(f + 1.0f) * f * (f - 2.0f) * 0.5f;
+    const float c3 = f * (f + 1.0f) * (f - 1.0f) / 6.0f;
+
+    return c0 * ring[(n + 1u) & m] + c1 * ring[n & m] + c2 * ring[(n - 1u) & m] + c3 * ring[(n - 2u) & m];
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// Constants and the distance clamp shared by the street model's sources (not part of its
+// interface).
+namespace street
+{
+constexpr double speedOfSound = 343.2; // m/s, everywhere in the model
+constexpr double minDistance = 8.0;    // m, straight across the street
+constexpr double maxDistance = 80.0;   // m, the same range as the parameter
+
+// 8 to 80 m. A distance that is not a number counts as the nearest, 8 m, so that it can
+// reach neither a loudness table index nor the glide's memory.
+inline double clampDistance (double distance)
+{
+    if (! (distance >= minDistance))
+        return minDistance;
+    if (distance > maxDistance)
+        return maxDistance;
+    return distance;
+}
+} // namespace street

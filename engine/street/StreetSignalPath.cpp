@@ -1,0 +1,165 @@
+// One stereo sample of the street: direct sound, pavement reflection, the two wall echoes
+// and the flutter between the walls, then two low shelves and the loudness gain. All float,
+// in the order written (the build keeps the compiler from fusing or reordering).
+#include "StreetModel.h"
+
+#include <algorithm>
+
+namespace
+{
+// A target value at position t of the control period, between the previous and current record.
+inline float interpolate (float previousValue, float currentValue, float t)
+{
+    return (currentValue - previousValue) * t + previousValue;
+}
+
+// One one-pole low-pass stage, y = (1 - p) x + p y[n-1], with damping = 1 - p.
+inline float lowPass (float x, float& state, float damping)
+{
+    state = (x - state) * damping + state;
+    return state;
+}
+
+// Two equal stages in series, as every damped path runs them.
+inline float lowPassTwice (float x, float* states, float damping)
+{
+    return lowPass (lowPass (x, states[0], damping), states[1], damping);
+}
+
+// First-order section y = b0 x + b1 x[n-1] - a1 y[n-1].
+inline float firstOrder (float x, const float* coefficients, float& x1, float& y1)
+{
+    const float y = (coefficients[0] * x + coefficients[1] * x1) - coefficients[2] * y1;
+    x1 = x;
+    y1 = y;
+    return y;
+}
+
+// Sum of kernel[j] * history[(newest - j) mod K], j rising from 0: the newest sample meets
+// tap 0. Two runs instead of a modulo per tap; the order of the sum is unchanged.
+inline float convolveHistory (const std::vector<float>& kernel, const std::vector<float>& history, int newest)
+{
+    const auto taps = (int) kernel.size();
+    float sum = 0.0f;
+    int j = 0;
+    for (; j <= newest; ++j)
+        sum += kernel[(size_t) j] * history[(size_t) (newest - j)];
+    for (; j < taps; ++j)
+        sum += kernel[(size_t) j] * history[(size_t) (newest - j + taps)];
+    return sum;
+}
+
+inline int advanceHistory (int position, size_t length)
+{
+    return position + 1 == (int) length ? 0 : position + 1;
+}
+} // namespace
+
+void StreetModel::processSample (float inL, float inR, float t, float* const* channels, int index)
+{
+    const StreetTargets& from = previous;
+    const StreetTargets& to = current;
+
+    // 1. Mid, side and the narrowing of the image with distance.
+    const float side = (inL - inR) * 0.5f;
+    const float mid = (inL + inR) * 0.5f;
+    const float s = interpolate (from.width, to.width, t) * side;
+    const float left = s + mid;
+    const float right = mid - s;
+
+    // 2. Direct path: air absorption and spreading loss, no delay.
+    const float directGain = interpolate (from.directGain, to.directGain, t);
+    const float directL = lowPassTwice (left, directState, pathDamping[0]) * directGain;
+    const float directR = lowPassTwice (right, directState + 2, pathDamping[0]) * directGain;
+
+    // 3. Pavement reflection: Gaussian blur, then a fractional delay behind the direct sound.
+    groundKernelHistory[0][(size_t) groundKernelPos] = left;
+    groundKernelHistory[1][(size_t) groundKernelPos] = right;
+    const float blurredL = convolveHistory (groundKernel, groundKernelHistory[0], groundKernelPos);
+    const float blurredR = convolveHistory (groundKernel, groundKernelHistory[1], groundKernelPos);
+    groundKernelPos = advanceHistory (groundKernelPos, groundKernel.size());
+
+    const auto groundIndex = ringWritePos & (uint32_t) groundMask;
+    groundRing[0][groundIndex] = blurredL;
+    groundRing[1][groundIndex] = blurredR;
+
+    const float groundDelay = interpolate (from.groundDelay, to.groundDelay, t);
+    const float groundGain = interpolate (from.groundGain, to.groundGain, t);
+    float pavement[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        const float x = readLagrange (groundRing[(size_t) c], groundMask, ringWritePos, groundDelay);
+        pavement[c] = lowPassTwice (x, groundState + 2 * c, pathDamping[1]) * groundGain;
+    }
+
+    // 4. Wall echoes of the mid signal, cross-faded from sharp to blurred and panned.
+    const auto echoIndex = ringWritePos & (uint32_t) echoMask;
+    echoRing[echoIndex] = mid;
+    echoKernelHistory[(size_t) echoKernelPos] = mid;
+    const float blurredMid = convolveHistory (echoKernel, echoKernelHistory, echoKernelPos);
+    echoKernelPos = advanceHistory (echoKernelPos, echoKernel.size());
+    echoBlurRing[echoIndex] = blurredMid;
+
+    const float blur = interpolate (from.blur, to.blur, t);
+    float wallsL = 0.0f;
+    float wallsR = 0.0f;
+    for (int k = 0; k < 2; ++k)
+    {
+        const float d = interpolate (from.wallDelay[k], to.wallDelay[k], t);
+        const float sharp = readLagrange (echoRing, echoMask, ringWritePos, d);
+        // Read shorter by the blur kernel's centre delay, which it makes up for.
+        const float soft = readLagrange (echoBlurRing, echoMask, ringWritePos, std::max (d - (float) echoKernelHalf, 1.0f));
+        const float e = (soft - sharp) * blur + sharp;
+        const float echo = lowPassTwice (e, wallState + 2 * k, pathDamping[2 + k]) * interpolate (from.wallGain[k], to.wallGain[k], t);
+        wallsL = wallsL + interpolate (from.wallLeft[k], to.wallLeft[k], t) * echo;
+        wallsR = wallsR + interpolate (from.wallRight[k], to.wallRight[k], t) * echo;
+    }
+
+    // 5. All six ring reads are done: the four rings move on together.
+    ++ringWritePos;
+
+    // 6. Flutter between the walls: eight damped lines under Householder feedback
+    //    I - (2/8) J, which is orthogonal, so only the loop filters set the decay.
+    const float send = interpolate (from.flutterSend, to.flutterSend, t) * mid;
+    const auto flutterMaskBits = (uint32_t) flutterMask;
+    float lineOut[numFlutterLines];
+    float flutterL = 0.0f;
+    float flutterR = 0.0f;
+    float lineSum = 0.0f;
+
+    for (int i = 0; i < numFlutterLines; ++i)
+    {
+        auto& state = flutterState[i];
+        const float x = flutterLine[i][(flutterWritePos - (uint32_t) flutterLength[i]) & flutterMaskBits];
+        state.lp1 = (x - state.lp1) * flutterDamping[i] + state.lp1;
+        state.lp2 = (state.lp1 - state.lp2) * flutterDamping[i] + state.lp2;
+        const float y = (flutterB0[i] * state.lp2 + flutterB1[i] * state.x1) - flutterA1[i] * state.y1;
+        state.x1 = state.lp2;
+        state.y1 = y;
+        lineOut[i] = y;
+        flutterL = flutterL + flutterOutL[i] * y;
+        flutterR = flutterR + flutterOutR[i] * y;
+        lineSum = lineSum + y;
+    }
+
+    // Every line is read before any is written.
+    const float q = lineSum * 0.25f;
+    const auto flutterIndex = flutterWritePos & flutterMaskBits;
+    for (int i = 0; i < numFlutterLines; ++i)
+        flutterLine[i][flutterIndex] = send * flutterIn[i] + (lineOut[i] - q);
+    ++flutterWritePos;
+
+    // 7. The four paths, summed in this order.
+    const float sum[2] = { ((pavement[0] + directL) + wallsL) + flutterL,
+                           ((pavement[1] + directR) + wallsR) + flutterR };
+
+    // 8. Low shelves and the loudness gain; the output is written last, so the block may be
+    //    processed in place.
+    const float outputGain = interpolate (from.outputGain, to.outputGain, t);
+    for (int c = 0; c < 2; ++c)
+    {
+        const float y = firstOrder (sum[c], bassShelf, bassShelfX1[c], bassShelfY1[c]);
+        const float z = firstOrder (y, lowMidShelf, lowMidShelfX1[c], lowMidShelfY1[c]);
+        channels[c][index] = outputGain * z;
+    }
+}

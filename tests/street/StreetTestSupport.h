@@ -1,0 +1,78 @@
+#pragma once
+
+// Helpers shared by the street model's tests.
+#include "StreetModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace streettest
+{
+// A worked value printed with `decimals` places: within half a unit of its last place.
+inline double toleranceFor (int decimals)
+{
+    return 0.5 * std::pow (10.0, -decimals) * (1.0 + 1e-6);
+}
+
+// A readable row name for a number, e.g. 1234.5678 -> "1234_5678".
+inline std::string nameFor (double value)
+{
+    std::string s = std::to_string (value);
+    while (s.back() == '0')
+        s.pop_back();
+    if (s.back() == '.')
+        s.pop_back();
+    for (auto& c : s)
+        if (c == '.' || c == '-')
+            c = '_';
+    return s;
+}
+
+// A model prepared at a rate and snapped to a distance, as the processor leaves it.
+inline StreetModel preparedModel (double sampleRate, double distance)
+{
+    StreetModel model;
+    model.targetDistance = distance;
+    model.prepare (sampleRate);
+    return model;
+}
+
+// A stereo pair of buffers with the channel pointer array the model takes.
+struct StereoBuffer
+{
+    explicit StereoBuffer (size_t numSamples) : left (numSamples, 0.0f), right (numSamples, 0.0f) {}
+
+    float* const* channels()
+    {
+        pointers[0] = left.data();
+        pointers[1] = right.data();
+        return pointers;
+    }
+
+    std::vector<float> left, right;
+    float* pointers[2] = {};
+};
+
+// Runs the model over a whole buffer in host blocks of blockSize samples (stereo input).
+inline void processInBlocks (StreetModel& model, StereoBuffer& buffer, int blockSize, int numInputChannels = 2)
+{
+    const auto total = (int) buffer.left.size();
+    for (int start = 0; start < total; start += blockSize)
+    {
+        float* block[2] = { buffer.left.data() + start, buffer.right.data() + start };
+        model.process (block, numInputChannels, std::min (blockSize, total - start));
+    }
+}
+
+// The first index at which two signals differ, or -1.
+inline long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+        if (a[i] != b[i] && ! (std::isnan (a[i]) && std::isnan (b[i])))
+            return (long) i;
+    return a.size() == b.size() ? -1 : (long) std::min (a.size(), b.size());
+}
+} // namespace streettest
