@@ -5,3 +5,8 @@
 #include "qz/Knob.h"
 #include "qz/ValueWindow.h"
 #include "qz/DevReadout.h"
+#include "qz/Lamp.h"
+#include "qz/Lane.h"
+#include "qz/Selector.h"
+#include "qz/ArtButton.h"
+#include "qz/ButtonGroup.h"
