@@ -18,6 +18,11 @@ const juce::String untouchedBase = "untouched";
 const int untouchedScale = 9;
 const juce::String untouchedExtension = "none";
 
+void PrintTo (const NamingCase& row, std::ostream* os)
+{
+    *os << row.rowName;
+}
+
 class ResourceNameTest : public ::testing::TestWithParam<NamingCase>
 {
 };
