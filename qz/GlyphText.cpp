@@ -1,4 +1,5 @@
 #include "GlyphText.h"
+#include "Palette.h"
 
 namespace qz
 {
@@ -11,7 +12,7 @@ const char* const defaultGlyphOrder = "0123456789.-+ ";
 void drawFontText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification, juce::Colour colour)
 {
     g.setColour (colour);
-    g.setFont (juce::Font (area.getHeight()));
+    g.setFont (makeFont (area.getHeight()));
     g.drawText (text, area, justification, false);
 }
 } // namespace
