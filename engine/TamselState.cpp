@@ -1,6 +1,41 @@
 // The saved state: JUCE's XML state block holding the value tree "STATE", whose one
 // "PARAM" child stores the distance in metres.
 #include "TamselProcessor.h"
+#include "DistanceParameter.h"
+#include "XmlNesting.h"
+
+namespace
+{
+bool hasDistanceChild (const juce::ValueTree& tree)
+{
+    for (const auto& child : tree)
+        if (child.getProperty ("id").toString() == tamsel::distance::parameterId)
+            return true;
+
+    return false;
+}
+
+// The XML text of a state block, as JUCE's reader will see it, must not nest so deep
+// that reading it overflows the stack. Blocks with a bad header are left to JUCE's
+// reader, which refuses them.
+bool nestingIsSafe (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 8)
+        return true;
+
+    if (data == nullptr)
+        return false;
+
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (textLength <= 0)
+        return true;
+
+    return tamsel::state::xmlNestsWithin (static_cast<const char*> (data) + 8,
+                                          (size_t) juce::jmin (sizeInBytes - 8, textLength),
+                                          tamsel::state::maximumStateNesting);
+}
+} // namespace
 
 void TamselProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
@@ -12,10 +47,26 @@ void TamselProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TamselProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! nestingIsSafe (data, sizeInBytes))
+        return;
+
     // hasTagName ignores letter case: a root written "state" is accepted. The tree's
     // type is always "STATE" in some letter case, so the constant gives the same answer
     // without reading the tree outside its lock.
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (stateTreeType))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (stateTreeType))
+        return;
+
+    auto loaded = juce::ValueTree::fromXml (*xml);
+
+    // A state without the distance keeps the current one. JUCE 7.0.5 would add the
+    // missing node without a value and so reset the parameter to its default; the
+    // node added here carries the current value, which the next save then stores.
+    if (! hasDistanceChild (loaded))
+        loaded.appendChild (juce::ValueTree ("PARAM", { { "id", tamsel::distance::parameterId },
+                                                        { "value", distanceValue->load() } }),
+                            nullptr);
+
+    parameters.replaceState (loaded);
 }
