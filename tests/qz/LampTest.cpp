@@ -76,6 +76,9 @@ struct LampFrameCase
     int expectedFrame;     // -1: the vector lamp
 };
 
+// Rows print as their names in test output.
+void PrintTo (const LampFrameCase& row, std::ostream* os) { *os << row.name; }
+
 class LampFrames : public ::testing::TestWithParam<LampFrameCase>
 {
 };

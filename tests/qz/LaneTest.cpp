@@ -26,6 +26,9 @@ struct FillCase
     bool filledAt[4]; // at x = 10, 45, 55 and 90, mid-height
 };
 
+// Rows print as their names in test output.
+void PrintTo (const FillCase& row, std::ostream* os) { *os << row.name; }
+
 class LaneFill : public ::testing::TestWithParam<FillCase>
 {
 };
