@@ -40,6 +40,15 @@ TEST (ArtDescriptions, AddJsonKeepsOnlyParsedObjects)
     ASSERT_EQ (descriptions.documents.size(), 1u);
     EXPECT_EQ (descriptions.getFrameCount ("lamp", 0), 4);
 
+    // The bound is in bytes, also where characters take several: cut before its last two
+    // bytes, this text is no whole object, though it has fewer characters than bytes.
+    const std::string multiByte = "{ \"glyphs\": { \"order\": \"\xc3\x84\xc3\x96\xe2\x82\xac\" } }";
+    qz::ArtDescriptions withOrder;
+    withOrder.addJson (multiByte.data(), (int) multiByte.size() - 2);
+    EXPECT_TRUE (withOrder.documents.empty());
+    withOrder.addJson (multiByte.data(), (int) multiByte.size());
+    EXPECT_EQ (withOrder.getGlyphOrder ({}), juce::String::fromUTF8 ("\xc3\x84\xc3\x96\xe2\x82\xac"));
+
     // An array counts as an object to JUCE; it can never resolve a path.
     descriptions.addJson ("[1, 2]", 6);
     EXPECT_EQ (descriptions.documents.size(), 2u);

@@ -18,7 +18,7 @@ const juce::Colour densityColours[] = { juce::Colours::transparentBlack,
 // encoded once and kept alive by the fixture.
 struct DensityFixture
 {
-    explicit DensityFixture (std::initializer_list<int> densities)
+    explicit DensityFixture (const std::vector<int>& densities)
     {
         for (auto density : densities)
         {
@@ -62,13 +62,7 @@ class DensityChoiceTest : public ::testing::TestWithParam<DensityCase>
 TEST_P (DensityChoiceTest, PicksTheDensityAndDecodesIt)
 {
     const auto& row = GetParam();
-    DensityFixture fixture ({});
-
-    for (auto density : row.present)
-    {
-        fixture.files[(size_t) density] = encodePng (makeFilledImage (4 * density, 3 * density, densityColours[density]));
-        fixture.image.setSource (density, fixture.files[(size_t) density].getData(), (int) fixture.files[(size_t) density].getSize());
-    }
+    DensityFixture fixture (row.present);
 
     EXPECT_EQ (fixture.image.pickScaleIndex (row.imageScale), row.expectedDensity);
     EXPECT_EQ (fixture.decodedCount(), 0) << "picking a density decodes nothing";

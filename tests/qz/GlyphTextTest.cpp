@@ -59,6 +59,15 @@ struct GlyphSkin
     qz::Skin skin;
 };
 
+// The glyph text drawn with a white fallback colour on a clear canvas.
+juce::Image drawOnCanvas (const qz::Skin& skin, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification, int canvasWidth, int canvasHeight)
+{
+    auto canvas = makeFilledImage (canvasWidth, canvasHeight, juce::Colours::transparentBlack);
+    juce::Graphics g (canvas);
+    qz::drawGlyphText (g, skin, text, area, justification, 1.0f, juce::Colours::white);
+    return canvas;
+}
+
 struct GlyphCase
 {
     const char* rowName;
@@ -81,12 +90,7 @@ TEST_P (GlyphTextTest, DrawsEachCharacterFromItsCell)
 {
     const auto& row = GetParam();
     GlyphSkin glyphs (makeGlyphSheet (41, 10, 30), true);
-    auto canvas = makeFilledImage (100, 20, juce::Colours::transparentBlack);
-
-    {
-        juce::Graphics g (canvas);
-        qz::drawGlyphText (g, glyphs.skin, row.text, { 0, 0, 100, 20 }, row.justification, 1.0f, juce::Colours::white);
-    }
+    const auto canvas = drawOnCanvas (glyphs.skin, row.text, { 0, 0, 100, 20 }, row.justification, 100, 20);
 
     for (const auto& [x, cell] : row.pixelCells)
     {
@@ -115,12 +119,7 @@ TEST (GlyphText, TheDefaultOrderWithoutDescriptions)
 {
     // Without "glyphs.order" the sheet holds "0123456789.-+ ": 14 cells.
     GlyphSkin glyphs (makeGlyphSheet (14, 10, 20), false);
-    auto canvas = makeFilledImage (100, 20, juce::Colours::transparentBlack);
-
-    {
-        juce::Graphics g (canvas);
-        qz::drawGlyphText (g, glyphs.skin, "+9A", { 0, 0, 100, 20 }, juce::Justification::centredLeft, 1.0f, juce::Colours::white);
-    }
+    const auto canvas = drawOnCanvas (glyphs.skin, "+9A", { 0, 0, 100, 20 }, juce::Justification::centredLeft, 100, 20);
 
     EXPECT_EQ (cellAt (canvas, 5, 10), 12);
     EXPECT_EQ (cellAt (canvas, 15, 10), 9);
@@ -130,13 +129,8 @@ TEST (GlyphText, TheDefaultOrderWithoutDescriptions)
 TEST (GlyphText, TheRowIsNotClipped)
 {
     GlyphSkin glyphs (makeGlyphSheet (41, 10, 30), true);
-    auto canvas = makeFilledImage (60, 30, juce::Colours::transparentBlack);
-
-    {
-        juce::Graphics g (canvas);
-        // Ten boxes of 10 x 30 from 5: the row runs to 105, past the area's right edge at 30.
-        qz::drawGlyphText (g, glyphs.skin, "0123456789", { 5, 0, 25, 30 }, juce::Justification::centredLeft, 1.0f, juce::Colours::white);
-    }
+    // Ten boxes of 10 x 30 from 5: the row runs to 105, past the area's right edge at 30.
+    const auto canvas = drawOnCanvas (glyphs.skin, "0123456789", { 5, 0, 25, 30 }, juce::Justification::centredLeft, 60, 30);
 
     EXPECT_EQ (cellAt (canvas, 50, 15), 4);
     EXPECT_EQ (cellAt (canvas, 4, 15), -1);
