@@ -7,22 +7,26 @@ namespace qz
 
 namespace
 {
-    // The strip's frames: off, then the three lit states.
-    int frameForState (int state)
-    {
-        return (state == 0 || state == 1 || state == 2) ? state : 3;
-    }
+// The strip's frames: off, then the three lit states.
+int frameForState (int state)
+{
+    return (state == 0 || state == 1 || state == 2) ? state : 3;
+}
 
-    juce::Colour colourForState (int state)
+juce::Colour colourForState (int state)
+{
+    switch (state)
     {
-        switch (state)
-        {
-            case 0: return Palette::outline;
-            case 1: return Palette::warn;
-            case 2: return Palette::good;
-            default: return Palette::accent;
-        }
+    case 0:
+        return Palette::outline;
+    case 1:
+        return Palette::warn;
+    case 2:
+        return Palette::good;
+    default:
+        return Palette::accent;
     }
+}
 } // namespace
 
 Lamp::Lamp (const juce::String& name)

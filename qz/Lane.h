@@ -22,9 +22,9 @@ public:
     /** A mark across the bar. */
     struct Marker
     {
-        float position = 0.0f;          // 0 to 1 along the bar
-        juce::Colour colour;            // transparent black when cleared
-        juce::String label;             // kept for the owner, never drawn
+        float position = 0.0f; // 0 to 1 along the bar
+        juce::Colour colour;   // transparent black when cleared
+        juce::String label;    // kept for the owner, never drawn
         bool shown = false;
     };
 
@@ -62,7 +62,7 @@ private:
     float position = 0.0f;
     bool bipolar = false;
     juce::Colour fillColour;
-    std::array<Marker, numMarkers> markers {};
+    std::array<Marker, numMarkers> markers{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Lane)
 };
