@@ -74,6 +74,10 @@ TEST_P (SelectorPress, StepsOrLeavesThePressToTheComboBox)
     EXPECT_EQ (selector.isPopupActive(), row.popupOpening);
 
     selector.removeListener (&listener);
+
+    // The combo box's press starts the desktop's drag auto-repeat timer, which the mouse-up
+    // of a real click stops; left running, it could post to a message queue that is gone.
+    juce::Desktop::getInstance().beginDragAutoRepeat (0);
 }
 
 INSTANTIATE_TEST_SUITE_P (
