@@ -3,6 +3,7 @@
 
 #include "WidgetTestSupport.h"
 #include "qz/ButtonGroup.h"
+#include "qz/EditorBase.h"
 
 namespace qz::test
 {
@@ -205,6 +206,26 @@ TEST_F (ButtonGroupTest, HelpTextAndSkinReachEveryButton)
         const auto image = paintToImage (button);
         EXPECT_EQ (frameAt (image, 2, 2), i == 0 ? 1 : 0); // Low is on
     }
+}
+
+TEST (ButtonGroupInEditor, TheHostLearnsTheParameterOfAnyPressedButton)
+{
+    // As the AAX wrapper makes its processors.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_AAX);
+    ChoiceProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    const auto bandIndex = processor.parameters.getParameter ("band")->getParameterIndex();
+    ASSERT_GE (bandIndex, 0);
+
+    EditorBase editor (processor, 400, 300);
+    ButtonGroup group (processor.parameters, "band", "Band");
+    editor.addAndMakeVisible (group);
+
+    for (int i = 0; i < group.getNumChildComponents(); ++i)
+        EXPECT_EQ (editor.getControlParameterIndex (*group.getChildComponent (i)), bandIndex) << i;
+
+    editor.removeChildComponent (&group);
 }
 
 struct LayoutCase
