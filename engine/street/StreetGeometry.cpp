@@ -77,7 +77,11 @@ double StreetModel::airAbsorptionPole (double pathMetres, double sampleRate)
     const double omega = 50265.48245743669 / sampleRate; // 2 pi 8000 / fs
     const double b = 1.0 - powerGain * std::cos (omega);
     const double a = 1.0 - powerGain;
-    return (b - std::sqrt (std::max (b * b - a * a, 0.0))) / a;
+    const double pole = (b - std::sqrt (std::max (b * b - a * a, 0.0))) / a;
+    // At rates of 8000 / n Hz, 8 kHz aliases onto 0 Hz, where a one-pole low-pass always has
+    // the gain 1: the root lands on 1, which would silence the path. No absorption is possible
+    // to model there, so the stage passes the signal instead.
+    return pole < 1.0 ? pole : 0.0;
 }
 
 StreetTargets StreetModel::computeTargets (double distance) const

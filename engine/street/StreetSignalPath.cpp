@@ -36,17 +36,34 @@ inline float firstOrder (float x, const float* coefficients, float& x1, float& y
 }
 
 // Sum of kernel[j] * history[(newest - j) mod K], j rising from 0: the newest sample meets
-// tap 0. Two runs instead of a modulo per tap; the order of the sum is unchanged.
-inline float convolveHistory (const std::vector<float>& kernel, const std::vector<float>& history, int newest)
+// tap 0. The index wraps without a branch, so the loop's trip count is the same every sample
+// and the wrap point costs no mispredicted branch.
+inline float convolveHistory (const float* kernel, const float* history, int newest, int taps)
 {
-    const auto taps = (int) kernel.size();
     float sum = 0.0f;
-    int j = 0;
-    for (; j <= newest; ++j)
-        sum += kernel[(size_t) j] * history[(size_t) (newest - j)];
-    for (; j < taps; ++j)
-        sum += kernel[(size_t) j] * history[(size_t) (newest - j + taps)];
+    for (int j = 0; j < taps; ++j)
+    {
+        int index = newest - j;
+        index += taps & (index >> 31); // + taps when negative
+        sum += kernel[j] * history[index];
+    }
     return sum;
+}
+
+// The same for the left and right histories of one kernel, as two interleaved sums.
+inline void convolveHistoryPair (const float* kernel, const float* left, const float* right, int newest, int taps, float& sumLeft, float& sumRight)
+{
+    float l = 0.0f;
+    float r = 0.0f;
+    for (int j = 0; j < taps; ++j)
+    {
+        int index = newest - j;
+        index += taps & (index >> 31);
+        l += kernel[j] * left[index];
+        r += kernel[j] * right[index];
+    }
+    sumLeft = l;
+    sumRight = r;
 }
 
 inline int advanceHistory (int position, size_t length)
@@ -75,8 +92,8 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
     // 3. Pavement reflection: Gaussian blur, then a fractional delay behind the direct sound.
     groundKernelHistory[0][(size_t) groundKernelPos] = left;
     groundKernelHistory[1][(size_t) groundKernelPos] = right;
-    const float blurredL = convolveHistory (groundKernel, groundKernelHistory[0], groundKernelPos);
-    const float blurredR = convolveHistory (groundKernel, groundKernelHistory[1], groundKernelPos);
+    float blurredL, blurredR;
+    convolveHistoryPair (groundKernel.data(), groundKernelHistory[0].data(), groundKernelHistory[1].data(), groundKernelPos, (int) groundKernel.size(), blurredL, blurredR);
     groundKernelPos = advanceHistory (groundKernelPos, groundKernel.size());
 
     const auto groundIndex = ringWritePos & (uint32_t) groundMask;
@@ -96,7 +113,7 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
     const auto echoIndex = ringWritePos & (uint32_t) echoMask;
     echoRing[echoIndex] = mid;
     echoKernelHistory[(size_t) echoKernelPos] = mid;
-    const float blurredMid = convolveHistory (echoKernel, echoKernelHistory, echoKernelPos);
+    const float blurredMid = convolveHistory (echoKernel.data(), echoKernelHistory.data(), echoKernelPos, (int) echoKernel.size());
     echoKernelPos = advanceHistory (echoKernelPos, echoKernel.size());
     echoBlurRing[echoIndex] = blurredMid;
 
@@ -129,13 +146,15 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
 
     for (int i = 0; i < numFlutterLines; ++i)
     {
-        auto& state = flutterState[i];
+        // Local copies: the line writes below cannot then force the memories out of registers.
+        FlutterLineState state = flutterState[i];
         const float x = flutterLine[i][(flutterWritePos - (uint32_t) flutterLength[i]) & flutterMaskBits];
         state.lp1 = (x - state.lp1) * flutterDamping[i] + state.lp1;
         state.lp2 = (state.lp1 - state.lp2) * flutterDamping[i] + state.lp2;
         const float y = (flutterB0[i] * state.lp2 + flutterB1[i] * state.x1) - flutterA1[i] * state.y1;
         state.x1 = state.lp2;
         state.y1 = y;
+        flutterState[i] = state;
         lineOut[i] = y;
         flutterL = flutterL + flutterOutL[i] * y;
         flutterR = flutterR + flutterOutR[i] * y;
