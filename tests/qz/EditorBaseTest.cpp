@@ -497,6 +497,34 @@ TEST (EditorBase, LogoBadgePaintsItsStates)
     EXPECT_EQ (nothing.getPixelAt (22, 22).getAlpha(), 0);
 }
 
+TEST (EditorBase, TheLastEditorFreesTheCache)
+{
+    TestProcessor processor;
+    std::weak_ptr<qz::ArtStoreCache> cache;
+
+    {
+        BareEditor editor (processor, ArtSet::full);
+        cache = qz::ArtStoreCache::getShared();
+        EXPECT_FALSE (cache.expired()) << "the editor holds it";
+    }
+
+    EXPECT_TRUE (cache.expired());
+}
+
+// On a screen of 1.5 physical pixels per pixel the art is drawn from its 2x pictures.
+TEST (EditorBase, HighDensityScreenDrawsTheTwiceSizedPanel)
+{
+    TestProcessor processor;
+    BareEditor editor (processor, ArtSet::full);
+    editor.setSize (720, 540);
+    paintToImage (editor, 1.5f);
+
+    auto* panel = editor.getSkin().panel;
+    ASSERT_NE (panel, nullptr);
+    EXPECT_TRUE (panel->sources[2].image.isValid());
+    EXPECT_FALSE (panel->sources[1].image.isValid());
+}
+
 TEST (EditorBase, TwoEditorsShareOneCacheAndStore)
 {
     TestProcessor processor;

@@ -56,6 +56,8 @@ struct ShotCase
     ArtSet art;
     int width, height;
     bool showAbout;
+    float renderScale = 1.0f; // physical pixels per window pixel, as on a high-density screen
+    bool hoverKnob = false;
 };
 
 class EditorScreenshotTest : public ::testing::TestWithParam<ShotCase>
@@ -72,13 +74,21 @@ TEST_P (EditorScreenshotTest, RendersForReview)
     if (row.showAbout)
         editor.showAbout();
 
-    const auto image = paintToImage (editor);
+    if (row.hoverKnob)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        editor.knob.mouseEnter (juce::MouseEvent (source, {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &editor.knob, &editor.knob,
+                                                  juce::Time(), {}, juce::Time(), 0, false));
+        ASSERT_TRUE (editor.knob.getValueWindow().isVisible());
+    }
+
+    const auto image = paintToImage (editor, row.renderScale);
     const auto file = saveImage (image, juce::String ("editor-") + row.rowName + ".png");
 
     EXPECT_TRUE (file.existsAsFile());
-    EXPECT_EQ (image.getWidth(), row.width);
+    EXPECT_EQ (image.getWidth(), juce::roundToInt ((float) row.width * row.renderScale));
     // Something beside the background was drawn in the middle of the window.
-    EXPECT_NE (image.getPixelAt (row.width / 2, row.height / 2), qz::Palette::background);
+    EXPECT_NE (image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2), qz::Palette::background);
 }
 
 INSTANTIATE_TEST_SUITE_P (Screenshots, EditorScreenshotTest,
@@ -89,6 +99,11 @@ INSTANTIATE_TEST_SUITE_P (Screenshots, EditorScreenshotTest,
                                              ShotCase { "art_1_5x", ArtSet::full, 1080, 810, false },
                                              ShotCase { "art_letterboxed", ArtSet::full, 1000, 600, false },
                                              ShotCase { "about_1x", ArtSet::full, 720, 540, true },
-                                             ShotCase { "about_1_5x", ArtSet::full, 1080, 810, true }),
+                                             ShotCase { "about_1_5x", ArtSet::full, 1080, 810, true },
+                                             // A 720 x 540 window on a screen of 1.5 physical pixels per pixel: the 2x art.
+                                             ShotCase { "art_1x_on_hidpi_1_5", ArtSet::full, 720, 540, false, 1.5f },
+                                             ShotCase { "plain_1x_on_hidpi_1_5", ArtSet::none, 720, 540, false, 1.5f },
+                                             // The knob's value window shows while the mouse is over the art knob.
+                                             ShotCase { "art_1x_knob_hover", ArtSet::full, 720, 540, false, 1.0f, true }),
                           RowName());
 } // namespace

@@ -274,10 +274,14 @@ qz::ArtSource artSource (ArtSet set)
 }
 
 //==============================================================================
-juce::Image paintToImage (juce::Component& component)
+juce::Image paintToImage (juce::Component& component, float scale)
 {
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
+    juce::Image image (juce::Image::ARGB,
+                       juce::jmax (1, juce::roundToInt ((float) component.getWidth() * scale)),
+                       juce::jmax (1, juce::roundToInt ((float) component.getHeight() * scale)),
+                       true);
     juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
     component.paintEntireComponent (g, false);
     return image;
 }

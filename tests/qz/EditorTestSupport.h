@@ -110,8 +110,8 @@ struct RowName
     }
 };
 
-/** Paints the whole component into an ARGB image at scale 1. */
-juce::Image paintToImage (juce::Component& component);
+/** Paints the whole component into an ARGB image, scale physical pixels per pixel. */
+juce::Image paintToImage (juce::Component& component, float scale = 1.0f);
 
 /** Writes the image to the test-output folder (for a person to look at). */
 juce::File saveImage (const juce::Image& image, const juce::String& fileName);
