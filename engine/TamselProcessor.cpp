@@ -1,5 +1,6 @@
 #include "TamselProcessor.h"
 #include "Identity.h"
+#include "face/TamselEditor.h"
 
 TamselProcessor::TamselProcessor()
     : AudioProcessor (BusesProperties()
@@ -117,7 +118,7 @@ bool TamselProcessor::producesMidi() const
 
 juce::AudioProcessorEditor* TamselProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TamselEditor (*this);
 }
 
 bool TamselProcessor::hasEditor() const

@@ -44,6 +44,8 @@ struct DistanceCase
     juce::Rectangle<float> tabBox;     // the tab picture's box, before the margin
 };
 
+void PrintTo (const DistanceCase& c, std::ostream* os) { *os << c.name; }
+
 const DistanceCase distanceCases[] = {
     { "at8m", 0.0f, 1.0f, { 433.04f, 347.07f }, { 403.0f, 190.0f, 104.0f, 167.0f }, 0.6085f, { 439.21f, 316.91f, 79.71f, 91.88f } },
     { "at16m", 0.30103f, 0.7264f, { 427.67f, 317.94f }, { 405.85f, 203.85f, 75.55f, 121.31f }, 0.7264f, { 445.77f, 331.69f, 95.15f, 109.68f } },
@@ -73,7 +75,7 @@ TEST_P (SceneAtDistance, PlacesCardAndTab)
 }
 
 INSTANTIATE_TEST_SUITE_P (Scene, SceneAtDistance, ::testing::ValuesIn (distanceCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& row) { return std::string (row.param.name); });
 
 TEST (SceneGeometry, CardStandsUntransformedAt8m)
 {

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "TamselProcessor.h"
+#include "SceneGeometry.h"
+#include "qz/EditorBase.h"
+#include "qz/Widgets.h"
+#include <functional>
+#include <memory>
+
+/** The plug-in's window: a pop-up-book street in which the performer card stands at
+    the distance, rocks with the output level, and moves when the paper tab is pulled
+    out of the pavement (or pushed back in). Without its pictures it shows the
+    framework's knob instead.
+*/
+class TamselEditor : public qz::EditorBase
+{
+public:
+    /** The editor on the plug-in's embedded art. */
+    explicit TamselEditor (TamselProcessor&);
+
+    /** The editor on other art, such as a set without the face's pictures, which
+        gives the knob mode. */
+    TamselEditor (TamselProcessor&, const qz::ArtSource&);
+
+    ~TamselEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void layoutControls (juce::Rectangle<int> content) override;
+
+    /** Whether the card, the tab and the panel pictures are all there (the face
+        mode); fixed by the compiled-in art. */
+    bool hasFaceArt() const;
+
+    /** Design pixels (the art's 720 x 540) to component pixels. */
+    juce::AffineTransform getDesignTransform() const;
+
+    /** The smallest whole-pixel component rectangle that holds a design rectangle. */
+    juce::Rectangle<int> designToComponent (juce::Rectangle<float> designArea) const;
+
+    // The scene, in design pixels, for the normalised distance d and a tilt in degrees.
+    juce::AffineTransform getCardTransform (float d, float tiltDegrees) const;
+    juce::AffineTransform getTabTransform (float d) const;
+    juce::Path getSlitClipPath() const;
+    juce::Rectangle<float> getCardBounds (float d, float tiltDegrees) const;
+    juce::Rectangle<float> getTabBounds (float d) const;
+
+    /** Draws the picture of that name in its layout rectangle under the transform
+        followed by the design transform; nothing when either is missing. */
+    void drawLayer (juce::Graphics&, const juce::String& name, const juce::AffineTransform&) const;
+
+    /** One animation frame of dt seconds. */
+    void advance (float dt);
+
+    /** Draws nothing: the tab the user sees is a picture painted by the editor. */
+    struct Blank : public juce::LookAndFeel_V4
+    {
+        void drawLinearSlider (juce::Graphics&, int, int, int, int, float, float, float,
+                               juce::Slider::SliderStyle, juce::Slider&) override {}
+    };
+
+    /** The invisible slider over the paper tab. Its presses and drags are mirrored
+        top to bottom, so pulling the tab down (out, towards the viewer) raises the
+        distance. */
+    struct PullTab : public juce::Slider
+    {
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+    };
+
+    /** The frame timer. */
+    struct Timed : public juce::Timer
+    {
+        std::function<void()> callback;
+
+        void timerCallback() override
+        {
+            if (callback)
+                callback();
+        }
+    };
+
+private:
+    void setUpPullTab();
+    tamsel::face::SceneLayout getSceneLayout() const;
+
+    /** Where each frame's repaint requests go; a test can watch them here. */
+    virtual void repaintScene (juce::Rectangle<int> area);
+
+    TamselProcessor& processor;
+    qz::Knob knob;
+    qz::DevReadout readout;
+    Blank blankLookAndFeel;
+    PullTab pullTab;
+    std::unique_ptr<juce::SliderParameterAttachment> pullTabAttachment;
+    float smoothedDistance = 0.0f;
+    float level = 0.0f;
+    float slowLevel = 0.0f;
+    float bobSign = 1.0f;
+    float bobAngle = 0.0f;       // degrees
+    float shownDistance = 0.0f;
+    float shownBob = 0.0f;       // degrees
+    double clock = 0.0;          // seconds
+    double lastFlipTime = -100.0; // seconds
+    int lastBlockCount = 0;
+    int staleFrames = 1000;
+    double lastFrameMs = 0.0;
+    Timed frameTimer;
+
+    friend struct TamselEditorProbe; // the tests' view of the animation state
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamselEditor)
+};

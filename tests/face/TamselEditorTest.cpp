@@ -1,0 +1,261 @@
+// The face editor: its two modes, the pull tab, the layout and the scene it reads from
+// the embedded art.
+#include "TamselEditorProbe.h"
+#include "EditorContext.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+using Probe = TamselEditorProbe;
+
+juce::MouseEvent makeMouseEvent (juce::Component& c, juce::Point<float> position, juce::Point<float> downPosition,
+                                 juce::ModifierKeys mods, int clicks)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+             &c, &c, now, downPosition, now, clicks, position != downPosition };
+}
+
+// Counts the host gestures that the pull tab opens and closes.
+struct GestureCounter : juce::AudioProcessorParameter::Listener
+{
+    int begun = 0, ended = 0;
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended)++; }
+};
+
+class FaceEditor : public ::testing::Test, public EditorContext
+{
+};
+
+TEST_F (FaceEditor, TheEmbeddedArtGivesTheFace)
+{
+    auto editor = makeEditor();
+    ASSERT_TRUE (editor->hasFaceArt());
+    auto& pullTab = Probe::pullTab (*editor);
+    EXPECT_EQ (pullTab.getParentComponent(), editor.get());
+    EXPECT_TRUE (pullTab.isVisible());
+    EXPECT_EQ (Probe::knob (*editor).getParentComponent(), nullptr);
+    EXPECT_TRUE (Probe::timerRunning (*editor));
+}
+
+TEST_F (FaceEditor, ProcessorOpensTheFace)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto* face = dynamic_cast<TamselEditor*> (editor.get());
+    ASSERT_NE (face, nullptr);
+    EXPECT_TRUE (face->hasFaceArt());
+}
+
+TEST_F (FaceEditor, PullTabTellsAssistiveTechnologyWhatItIs)
+{
+    auto editor = makeEditor();
+    auto& pullTab = Probe::pullTab (*editor);
+    auto& knob = Probe::knob (*editor);
+
+    EXPECT_EQ (pullTab.getTitle(), "Distance");
+    EXPECT_EQ (pullTab.getDescription(), "Distance to the tamsel across the street, 8 to 80 metres, with the loudness matched.");
+    EXPECT_TRUE (knob.slider.getHelpText().endsWith ("The loudness stays where it was. Double-click to reset."));
+    EXPECT_EQ (pullTab.getHelpText(), knob.slider.getHelpText() + " On the face it is the paper pull tab coming out of a slit in the pavement: pull it out towards you to send him back along the street, push it in to bring him nearer. With the tab focused, the arrow keys move him too.");
+    EXPECT_TRUE (pullTab.getWantsKeyboardFocus());
+    EXPECT_EQ (pullTab.getSliderStyle(), juce::Slider::LinearVertical);
+    EXPECT_EQ (pullTab.getTextBoxPosition(), juce::Slider::NoTextBox);
+    EXPECT_EQ ((int) pullTab.getProperties()["qzControlParameterIndex"], distanceParameter().getParameterIndex());
+}
+
+struct WindowCase
+{
+    const char* name;
+    int width, height;
+    juce::Rectangle<int> pullTabBounds;
+    int dragSensitivity;
+};
+
+void PrintTo (const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+const WindowCase windowCases[] = {
+    { "designSize", 720, 540, { 451, 360, 143, 159 }, 180 },
+    { "doubleSize", 1440, 1080, { 903, 721, 285, 317 }, 360 },
+    { "letterboxedWide", 1000, 540, { 591, 360, 143, 159 }, 180 },
+};
+
+class PullTabInWindow : public ::testing::TestWithParam<WindowCase>, public EditorContext
+{
+};
+
+TEST_P (PullTabInWindow, CoversTheTabAndDragsTheWholeRangeOver180DesignPixels)
+{
+    const auto& c = GetParam();
+    auto editor = makeEditor();
+    editor->setSize (c.width, c.height);
+    auto& pullTab = Probe::pullTab (*editor);
+
+    EXPECT_EQ (pullTab.getBounds(), c.pullTabBounds);
+
+    GestureCounter gestures;
+    distanceParameter().addListener (&gestures);
+    setDistanceMetres (8.0f);
+
+    // Pulled out (down) by the sensitivity: 80 m, and further travel holds it there.
+    const juce::Point<float> grip (40.0f, 30.0f);
+    pullTab.mouseDown (makeMouseEvent (pullTab, grip, grip, juce::ModifierKeys::leftButtonModifier, 1));
+    pullTab.mouseDrag (makeMouseEvent (pullTab, grip.translated (0.0f, (float) c.dragSensitivity / 2.0f), grip, juce::ModifierKeys::leftButtonModifier, 1));
+    EXPECT_NEAR (distanceParameter().getValue(), 0.5f, 1.0e-3f);
+    pullTab.mouseDrag (makeMouseEvent (pullTab, grip.translated (0.0f, (float) c.dragSensitivity), grip, juce::ModifierKeys::leftButtonModifier, 1));
+    EXPECT_NEAR (distanceMetres(), 80.0f, 1.0e-3f);
+    pullTab.mouseDrag (makeMouseEvent (pullTab, grip.translated (0.0f, (float) c.dragSensitivity + 60.0f), grip, juce::ModifierKeys::leftButtonModifier, 1));
+    EXPECT_NEAR (distanceMetres(), 80.0f, 1.0e-3f);
+    pullTab.mouseUp (makeMouseEvent (pullTab, grip.translated (0.0f, (float) c.dragSensitivity + 60.0f), grip, {}, 1));
+
+    // Pushed back in (up) by the sensitivity: 8 m.
+    const auto low = grip.translated (0.0f, 100.0f);
+    pullTab.mouseDown (makeMouseEvent (pullTab, low, low, juce::ModifierKeys::leftButtonModifier, 1));
+    pullTab.mouseDrag (makeMouseEvent (pullTab, low.translated (0.0f, -(float) c.dragSensitivity), low, juce::ModifierKeys::leftButtonModifier, 1));
+    EXPECT_NEAR (distanceMetres(), 8.0f, 1.0e-3f);
+    pullTab.mouseUp (makeMouseEvent (pullTab, low.translated (0.0f, -(float) c.dragSensitivity), low, {}, 1));
+
+    EXPECT_EQ (gestures.begun, 2);
+    EXPECT_EQ (gestures.ended, 2);
+    distanceParameter().removeListener (&gestures);
+}
+
+INSTANTIATE_TEST_SUITE_P (Face, PullTabInWindow, ::testing::ValuesIn (windowCases),
+                          [] (const auto& row) { return std::string (row.param.name); });
+
+TEST_F (FaceEditor, DragSensitivityNeverFallsBelow40Pixels)
+{
+    // The editor keeps to its design size as a window, but its layout rule holds for
+    // any design scale: check it through a component smaller than the design.
+    auto editor = makeEditor();
+    editor->setBounds (0, 0, 144, 108); // design scale 0.2: 36 px, raised to 40
+    EXPECT_EQ (Probe::pullTab (*editor).getMouseDragSensitivity(), 40);
+}
+
+TEST_F (FaceEditor, DoubleClickOrAltClickReturnsTo16m)
+{
+    auto editor = makeEditor();
+    editor->setSize (720, 540);
+    auto& pullTab = Probe::pullTab (*editor);
+    const juce::Point<float> spot (50.0f, 50.0f);
+
+    setDistanceMetres (50.0f);
+    pullTab.mouseDoubleClick (makeMouseEvent (pullTab, spot, spot, juce::ModifierKeys::leftButtonModifier, 2));
+    EXPECT_NEAR (distanceMetres(), 16.0f, 1.0e-3f);
+
+    setDistanceMetres (50.0f);
+    const juce::ModifierKeys altClick (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+    pullTab.mouseDown (makeMouseEvent (pullTab, spot, spot, altClick, 1));
+    pullTab.mouseUp (makeMouseEvent (pullTab, spot, spot, juce::ModifierKeys::altModifier, 1));
+    EXPECT_NEAR (distanceMetres(), 16.0f, 1.0e-3f);
+
+    // A plain click without a drag leaves the distance alone.
+    setDistanceMetres (50.0f);
+    pullTab.mouseDown (makeMouseEvent (pullTab, spot, spot, juce::ModifierKeys::leftButtonModifier, 1));
+    pullTab.mouseUp (makeMouseEvent (pullTab, spot, spot, {}, 1));
+    EXPECT_NEAR (distanceMetres(), 50.0f, 1.0e-3f);
+}
+
+TEST_F (FaceEditor, ArrowKeysMoveThePerformer)
+{
+    auto editor = makeEditor();
+    auto& pullTab = Probe::pullTab (*editor);
+
+    struct Case
+    {
+        int key;
+        bool raises;
+    };
+    for (const auto& c : { Case { juce::KeyPress::upKey, true }, Case { juce::KeyPress::rightKey, true },
+                           Case { juce::KeyPress::downKey, false }, Case { juce::KeyPress::leftKey, false } })
+    {
+        SCOPED_TRACE (c.key);
+        setDistanceMetres (30.0f);
+        EXPECT_TRUE (pullTab.keyPressed (juce::KeyPress (c.key)));
+        EXPECT_EQ (distanceMetres() > 30.0f, c.raises) << distanceMetres();
+        EXPECT_NE (distanceMetres(), 30.0f);
+    }
+}
+
+TEST_F (FaceEditor, SceneComesFromTheEmbeddedLayout)
+{
+    auto editor = makeEditor();
+
+    const auto card = editor->getCardBounds (0.0f, 0.0f);
+    EXPECT_EQ (card, juce::Rectangle<float> (401.5f, 188.5f, 107.0f, 170.0f));
+    const auto farCard = editor->getCardBounds (1.0f, 0.0f);
+    EXPECT_NEAR (farCard.getX(), 408.79f - 1.5f, 0.01f);
+    EXPECT_NEAR (farCard.getBottom(), 287.9f + (357.0f - 347.07f) * 0.4442f + 1.5f, 0.01f);
+    EXPECT_EQ (editor->getTabBounds (1.0f), juce::Rectangle<float> (460.0f, 365.0f, 133.0f, 153.0f));
+    EXPECT_NEAR (std::sqrt (editor->getTabTransform (0.0f).getDeterminant()), 0.6085f, 1.0e-5f);
+    EXPECT_TRUE (editor->getSlitClipPath().contains ({ 526.5f, 441.5f }));
+    EXPECT_FALSE (editor->getSlitClipPath().contains ({ 486.75f, 369.0f }));
+}
+
+struct DesignMappingCase
+{
+    const char* name;
+    int width, height;
+    juce::Rectangle<float> design;
+    juce::Rectangle<int> component;
+};
+
+const DesignMappingCase designMappingCases[] = {
+    { "designSizeRoundsOutwards", 720, 540, { 401.5f, 188.5f, 107.0f, 170.0f }, { 401, 188, 108, 171 } },
+    { "doubleSize", 1440, 1080, { 401.5f, 188.5f, 107.0f, 170.0f }, { 803, 377, 214, 340 } },
+    // 1000 x 601: design area (100, 0, 801, 601), scale 801 / 720.
+    { "letterboxed", 1000, 601, { 0.0f, 0.0f, 720.0f, 540.0f }, { 100, 0, 801, 601 } },
+    { "emptyStaysEmpty", 720, 540, {}, {} },
+};
+
+TEST_F (FaceEditor, DesignToComponentRoundsOutwardsInTheLetterbox)
+{
+    auto editor = makeEditor();
+
+    for (const auto& c : designMappingCases)
+    {
+        SCOPED_TRACE (c.name);
+        editor->setSize (c.width, c.height);
+        EXPECT_EQ (editor->designToComponent (c.design), c.component);
+    }
+}
+
+// Without its pictures the face shows the framework's knob.
+class KnobMode : public ::testing::Test, public EditorContext
+{
+};
+
+TEST_F (KnobMode, ShowsTheKnobInsteadOfThePullTab)
+{
+    auto editor = makeEditor (qz::ArtSource {});
+    EXPECT_FALSE (editor->hasFaceArt());
+    EXPECT_EQ (Probe::knob (*editor).getParentComponent(), editor.get());
+    EXPECT_TRUE (Probe::knob (*editor).isVisible());
+    EXPECT_EQ (Probe::pullTab (*editor).getParentComponent(), nullptr);
+    EXPECT_EQ (Probe::knob (*editor).slider.getDescription(), "Distance to the tamsel across the street, 8 to 80 metres, with the loudness matched.");
+}
+
+TEST_F (KnobMode, KnobIsCentredAtMost240Square)
+{
+    auto editor = makeEditor (qz::ArtSource {});
+
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> content, knob;
+    };
+    const Case cases[] = {
+        { "wide", { 10, 20, 200, 100 }, { 76, 36, 68, 68 } },
+        { "tiny", { 10, 20, 20, 20 }, { 26, 36, 0, 0 } },
+        { "large", { 0, 0, 700, 500 }, { 230, 130, 240, 240 } },
+        { "oddHalves", { 0, 0, 101, 60 }, { 16 + (69 - 28) / 2, 16, 28, 28 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        editor->layoutControls (c.content);
+        EXPECT_EQ (Probe::knob (*editor).getBounds(), c.knob);
+    }
+}
+} // namespace

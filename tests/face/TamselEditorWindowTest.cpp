@@ -1,0 +1,179 @@
+// The face in a real window (run under a virtual display): what it paints at three
+// window sizes and three distances, written to the test-output folder, and the
+// logo badge that opens the about panel.
+#include "EditorContext.h"
+#include "VirtualDisplay.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+using Probe = TamselEditorProbe;
+
+juce::File outputFile (const juce::String& name)
+{
+    auto folder = juce::File (TAMSEL_TEST_OUTPUT_DIR);
+    folder.createDirectory();
+    return folder.getChildFile (name);
+}
+
+void writePng (const juce::Image& image, const juce::String& name)
+{
+    auto file = outputFile (name);
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+
+bool differs (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 6;
+}
+
+struct ShotCase
+{
+    const char* name;
+    int width, height;
+    float metres;
+};
+
+void PrintTo (const ShotCase& c, std::ostream* os) { *os << c.name; }
+
+const ShotCase shotCases[] = {
+    { "w720at8m", 720, 540, 8.0f },
+    { "w720at16m", 720, 540, 16.0f },
+    { "w720at80m", 720, 540, 80.0f },
+    { "w1080at8m", 1080, 810, 8.0f },
+    { "w1080at16m", 1080, 810, 16.0f },
+    { "w1080at80m", 1080, 810, 80.0f },
+    { "w1440at8m", 1440, 1080, 8.0f },
+    { "w1440at16m", 1440, 1080, 16.0f },
+    { "w1440at80m", 1440, 1080, 80.0f },
+};
+
+class FaceWindow : public ::testing::TestWithParam<ShotCase>, public EditorContext
+{
+protected:
+    void SetUp() override
+    {
+        prepareVirtualDisplayForWindows();
+        setDistanceMetres (GetParam().metres);
+        editor.reset (processor.createEditor());
+        face = dynamic_cast<TamselEditor*> (editor.get());
+        ASSERT_NE (face, nullptr);
+        ASSERT_TRUE (face->hasFaceArt()) << "the plug-in opened the knob, not the face";
+
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setSize (GetParam().width, GetParam().height);
+        editor->setVisible (true);
+    }
+
+    void TearDown() override
+    {
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    TamselEditor* face = nullptr;
+};
+
+TEST_P (FaceWindow, CardStandsInItsSlotAndTheTabComesOutOfTheSlit)
+{
+    const auto& c = GetParam();
+    const auto d = distanceParameter().getValue();
+    const auto bounds = editor->getLocalBounds();
+
+    // The scene alone (the editor's own paint) against the base's background and panel.
+    juce::Image panel (juce::Image::RGB, bounds.getWidth(), bounds.getHeight(), true);
+    {
+        juce::Graphics g (panel);
+        face->qz::EditorBase::paint (g);
+    }
+    juce::Image scene (juce::Image::RGB, bounds.getWidth(), bounds.getHeight(), true);
+    {
+        juce::Graphics g (scene);
+        face->paint (g);
+    }
+
+    // The whole window as the user sees it, with the logo badge, for a person to look at.
+    writePng (editor->createComponentSnapshot (bounds), juce::String ("face-") + c.name + ".png");
+
+    const auto card = face->designToComponent (face->getCardBounds (d, 0.0f));
+    const auto tab = face->designToComponent (face->getTabBounds (d));
+    const auto toDesign = face->getDesignTransform().inverted();
+    const auto slit = face->getSlitClipPath();
+
+    const juce::Image::BitmapData panelPixels (panel, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData scenePixels (scene, juce::Image::BitmapData::readOnly);
+
+    int cardPixels = 0, tabPixels = 0, strayPixels = 0, tabPixelsAboveSlit = 0;
+    for (int y = 0; y < bounds.getHeight(); ++y)
+    {
+        for (int x = 0; x < bounds.getWidth(); ++x)
+        {
+            if (! differs (panelPixels.getPixelColour (x, y), scenePixels.getPixelColour (x, y)))
+                continue;
+
+            if (card.contains (x, y))
+            {
+                ++cardPixels;
+            }
+            else if (tab.contains (x, y))
+            {
+                ++tabPixels;
+                // Well clear of the slit's antialiased edge, above it nothing of the tab shows.
+                const auto p = juce::Point<float> ((float) x + 0.5f, (float) y + 0.5f).transformedBy (toDesign);
+                if (! slit.contains (p.translated (0.0f, 2.0f)))
+                    ++tabPixelsAboveSlit;
+            }
+            else
+            {
+                ++strayPixels;
+            }
+        }
+    }
+
+    const auto designPixelArea = face->getDesignScale() * face->getDesignScale();
+    const auto cardArea = face->getCardBounds (d, 0.0f).getWidth() * face->getCardBounds (d, 0.0f).getHeight() * designPixelArea;
+
+    EXPECT_EQ (strayPixels, 0) << "the scene drew outside the card's and the tab's bounds";
+    EXPECT_GT ((float) cardPixels, 0.25f * cardArea) << "the card is missing from its place";
+    EXPECT_GT (tabPixels, 0) << "no tab out of the slit";
+    EXPECT_EQ (tabPixelsAboveSlit, 0) << "the tab shows above the slit";
+
+    if (HasFailure())
+    {
+        writePng (panel, juce::String ("face-") + c.name + "-panel.png");
+        writePng (scene, juce::String ("face-") + c.name + "-scene.png");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Face, FaceWindow, ::testing::ValuesIn (shotCases),
+                          [] (const auto& row) { return std::string (row.param.name); });
+
+TEST (FaceWindowLogo, BadgeSitsAtItsMarkAndOpensTheAboutPanel)
+{
+    prepareVirtualDisplayForWindows();
+    EditorContext context;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (context.processor.createEditor());
+    auto* face = dynamic_cast<TamselEditor*> (editor.get());
+    ASSERT_NE (face, nullptr);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setSize (1080, 810);
+    editor->setVisible (true);
+
+    auto& badge = const_cast<qz::EditorBase::LogoBadge&> (face->getLogoBadge());
+    EXPECT_TRUE (badge.isVisible());
+    EXPECT_EQ (badge.getBounds(), face->designToComponent ({ 670.0f, 490.0f, 44.0f, 44.0f }));
+
+    badge.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    ASSERT_NE (face->getAboutPanel(), nullptr);
+    EXPECT_TRUE (face->getAboutPanel()->isVisible());
+    EXPECT_EQ (face->getAboutPanel()->getBounds(), editor->getLocalBounds());
+    writePng (editor->createComponentSnapshot (editor->getLocalBounds()), "face-about.png");
+
+    editor->removeFromDesktop();
+}
+} // namespace
