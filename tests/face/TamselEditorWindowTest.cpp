@@ -55,7 +55,9 @@ class FaceWindow : public ::testing::TestWithParam<ShotCase>, public EditorConte
 protected:
     void SetUp() override
     {
-        prepareVirtualDisplayForWindows();
+        if (! prepareVirtualDisplayForWindows())
+            GTEST_SKIP() << "needs a display: run under xvfb-run (tools/test.sh does)";
+
         setDistanceMetres (GetParam().metres);
         editor.reset (processor.createEditor());
         face = dynamic_cast<TamselEditor*> (editor.get());
@@ -153,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P (Face, FaceWindow, ::testing::ValuesIn (shotCases),
 
 TEST (FaceWindowLogo, BadgeSitsAtItsMarkAndOpensTheAboutPanel)
 {
-    prepareVirtualDisplayForWindows();
+    if (! prepareVirtualDisplayForWindows())
+        GTEST_SKIP() << "needs a display: run under xvfb-run (tools/test.sh does)";
+
     EditorContext context;
     std::unique_ptr<juce::AudioProcessorEditor> editor (context.processor.createEditor());
     auto* face = dynamic_cast<TamselEditor*> (editor.get());
