@@ -1,0 +1,71 @@
+// The face's costs: painting the whole window, painting one glide frame's repaint
+// areas, and an animation frame with nothing to do.
+#include "face/TamselEditor.h"
+#include <benchmark/benchmark.h>
+
+namespace
+{
+struct Face
+{
+    explicit Face (int width, float metres)
+    {
+        auto& distance = *processor.parameters.getParameter ("distance");
+        distance.setValueNotifyingHost (distance.convertTo0to1 (metres));
+        editor = std::make_unique<TamselEditor> (processor);
+        editor->setSize (width, width * 3 / 4);
+    }
+
+    TamselProcessor processor;
+    std::unique_ptr<TamselEditor> editor;
+};
+
+void paintWholeWindow (benchmark::State& state)
+{
+    Face face ((int) state.range (0), 16.0f);
+    juce::Image image (juce::Image::ARGB, face.editor->getWidth(), face.editor->getHeight(), true);
+    juce::Graphics g (image);
+
+    for (auto _ : state)
+        face.editor->paintEntireComponent (g, false);
+}
+BENCHMARK (paintWholeWindow)->Arg (720)->Arg (1080)->Arg (1440)->Unit (benchmark::kMillisecond);
+
+// What one frame of a glide from 16 m towards 80 m repaints: the card's and the tab's areas.
+void paintGlideFrameAreas (benchmark::State& state)
+{
+    Face face ((int) state.range (0), 16.0f);
+    juce::Image image (juce::Image::ARGB, face.editor->getWidth(), face.editor->getHeight(), true);
+    const auto d = 0.30103f, next = 0.44f;
+    const auto card = face.editor->designToComponent (face.editor->getCardBounds (d, 0.0f).getUnion (face.editor->getCardBounds (next, 0.0f)));
+    const auto tab = face.editor->designToComponent (face.editor->getTabBounds (d).getUnion (face.editor->getTabBounds (next)));
+
+    for (auto _ : state)
+    {
+        for (auto area : { card, tab })
+        {
+            juce::Graphics g (image);
+            g.reduceClipRegion (area);
+            face.editor->paintEntireComponent (g, false);
+        }
+    }
+}
+BENCHMARK (paintGlideFrameAreas)->Arg (720)->Arg (1440)->Unit (benchmark::kMicrosecond);
+
+void idleFrame (benchmark::State& state)
+{
+    Face face (720, 16.0f);
+
+    for (auto _ : state)
+        face.editor->advance (1.0f / 30.0f);
+}
+BENCHMARK (idleFrame)->Unit (benchmark::kMicrosecond);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
