@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -53,6 +54,8 @@ void streetModelProcess (benchmark::State& state)
     long long framesSinceFlip = 0;
     const auto framesPerFlip = (long long) (sampleRate * 0.5);
 
+    const std::clock_t cpuStart = std::clock();
+
     for (auto _ : state)
     {
         if (position + (size_t) blockSize > sourceLength)
@@ -74,10 +77,11 @@ void streetModelProcess (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
+    // Per second of this process's CPU time, the refill of the block included.
+    const double cpuSeconds = (double) (std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const auto frames = (double) state.iterations() * blockSize;
-    // Rates are per second of CPU time: frames * 1e-9 per second, inverted, is ns per frame.
-    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_factor"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
+    state.counters["ns_per_frame"] = cpuSeconds * 1e9 / frames;
+    state.counters["realtime_factor"] = frames / sampleRate / cpuSeconds;
     state.SetItemsProcessed ((int64_t) frames);
 }
 

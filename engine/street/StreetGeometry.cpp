@@ -84,13 +84,20 @@ double StreetModel::airAbsorptionPole (double pathMetres, double sampleRate)
     return pole < 1.0 ? pole : 0.0;
 }
 
+namespace
+{
+// The geometry at 8 m, the reference of every level ratio: computed once, as the block loop
+// asks for targets every 32 samples.
+const StreetGeometry nearestGeometry = StreetModel::computeGeometry (street::minDistance);
+} // namespace
+
 StreetTargets StreetModel::computeTargets (double distance) const
 {
     const double fs = sampleRate;
     const double c = street::speedOfSound;
     const double dc = street::clampDistance (distance);
     const StreetGeometry g = computeGeometry (dc);
-    const StreetGeometry g8 = computeGeometry (street::minDistance);
+    const StreetGeometry& g8 = nearestGeometry;
 
     StreetTargets t;
     t.directGain = (float) (g8.direct / g.direct);

@@ -139,33 +139,42 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
     //    I - (2/8) J, which is orthogonal, so only the loop filters set the decay.
     const float send = interpolate (from.flutterSend, to.flutterSend, t) * mid;
     const auto flutterMaskBits = (uint32_t) flutterMask;
-    float lineOut[numFlutterLines];
+
+    // Every line is read and filtered before any is written. The filters run lane by lane
+    // over local arrays, which the compiler may run as vectors: each lane's float operations
+    // and their order stay those of one line.
+    float x[numFlutterLines], lp1[numFlutterLines], lp2[numFlutterLines], x1[numFlutterLines], y1[numFlutterLines], y[numFlutterLines];
+    for (int i = 0; i < numFlutterLines; ++i)
+    {
+        x[i] = flutterLine[i][(flutterWritePos - (uint32_t) flutterLength[i]) & flutterMaskBits];
+        lp1[i] = flutterState[i].lp1;
+        lp2[i] = flutterState[i].lp2;
+        x1[i] = flutterState[i].x1;
+        y1[i] = flutterState[i].y1;
+    }
+    for (int i = 0; i < numFlutterLines; ++i)
+    {
+        lp1[i] = (x[i] - lp1[i]) * flutterDamping[i] + lp1[i];
+        lp2[i] = (lp1[i] - lp2[i]) * flutterDamping[i] + lp2[i];
+        y[i] = (flutterB0[i] * lp2[i] + flutterB1[i] * x1[i]) - flutterA1[i] * y1[i];
+    }
+    for (int i = 0; i < numFlutterLines; ++i)
+        flutterState[i] = { lp1[i], lp2[i], lp2[i], y[i] };
+
     float flutterL = 0.0f;
     float flutterR = 0.0f;
     float lineSum = 0.0f;
-
     for (int i = 0; i < numFlutterLines; ++i)
     {
-        // Local copies: the line writes below cannot then force the memories out of registers.
-        FlutterLineState state = flutterState[i];
-        const float x = flutterLine[i][(flutterWritePos - (uint32_t) flutterLength[i]) & flutterMaskBits];
-        state.lp1 = (x - state.lp1) * flutterDamping[i] + state.lp1;
-        state.lp2 = (state.lp1 - state.lp2) * flutterDamping[i] + state.lp2;
-        const float y = (flutterB0[i] * state.lp2 + flutterB1[i] * state.x1) - flutterA1[i] * state.y1;
-        state.x1 = state.lp2;
-        state.y1 = y;
-        flutterState[i] = state;
-        lineOut[i] = y;
-        flutterL = flutterL + flutterOutL[i] * y;
-        flutterR = flutterR + flutterOutR[i] * y;
-        lineSum = lineSum + y;
+        flutterL = flutterL + flutterOutL[i] * y[i];
+        flutterR = flutterR + flutterOutR[i] * y[i];
+        lineSum = lineSum + y[i];
     }
 
-    // Every line is read before any is written.
     const float q = lineSum * 0.25f;
     const auto flutterIndex = flutterWritePos & flutterMaskBits;
     for (int i = 0; i < numFlutterLines; ++i)
-        flutterLine[i][flutterIndex] = send * flutterIn[i] + (lineOut[i] - q);
+        flutterLine[i][flutterIndex] = send * flutterIn[i] + (y[i] - q);
     ++flutterWritePos;
 
     // 7. The four paths, summed in this order.

@@ -293,3 +293,17 @@ TEST (StreetAirAbsorption, TwoStagesTakeOffTheWholeAbsorptionAt8kHz)
             EXPECT_LT (p, 1.0);
         }
 }
+
+TEST (StreetAirAbsorption, WhereEightKilohertzAliasesOntoZeroThePathIsNotSilenced)
+{
+    // At 8000 / n Hz a one-pole low-pass cannot have less than unit gain at 8 kHz: the root
+    // would be the pole 1, a stage that passes nothing. The stage passes the signal instead.
+    for (double fs : { 1000.0, 2000.0, 4000.0, 8000.0 })
+        EXPECT_EQ (StreetModel::airAbsorptionPole (8.0, fs), 0.0) << fs << " Hz";
+    for (double fs = 1000.0; fs < 400000.0; fs *= 1.37)
+    {
+        const double p = StreetModel::airAbsorptionPole (81.2, fs);
+        EXPECT_GE (p, 0.0) << fs << " Hz";
+        EXPECT_LT (p, 1.0) << fs << " Hz";
+    }
+}
