@@ -186,8 +186,8 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
     const float outputGain = interpolate (from.outputGain, to.outputGain, t);
     for (int c = 0; c < 2; ++c)
     {
-        const float y = firstOrder (sum[c], bassShelf, bassShelfX1[c], bassShelfY1[c]);
-        const float z = firstOrder (y, lowMidShelf, lowMidShelfX1[c], lowMidShelfY1[c]);
-        channels[c][index] = outputGain * z;
+        const float bass = firstOrder (sum[c], bassShelf, bassShelfX1[c], bassShelfY1[c]);
+        const float lowMid = firstOrder (bass, lowMidShelf, lowMidShelfX1[c], lowMidShelfY1[c]);
+        channels[c][index] = outputGain * lowMid;
     }
 }

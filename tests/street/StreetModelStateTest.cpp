@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 
+using streettest::noise;
 using streettest::StereoBuffer;
 
 namespace
@@ -12,20 +13,6 @@ namespace
 bool isPowerOfTwo (size_t n)
 {
     return n > 0 && (n & (n - 1)) == 0;
-}
-
-// Noise in both channels from a fixed seed, printed on failure by the callers' traces.
-StereoBuffer noise (size_t numSamples, unsigned seed)
-{
-    StereoBuffer buffer (numSamples);
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
-    for (size_t i = 0; i < numSamples; ++i)
-    {
-        buffer.left[i] = uniform (random);
-        buffer.right[i] = uniform (random);
-    }
-    return buffer;
 }
 
 // The glide of logDistance over n control ticks, computed as the block loop does.
@@ -211,22 +198,14 @@ TEST_P (StreetModelRefusedRates, LeaveAPreparedModelExactlyAsItWas)
 {
     StreetModel model = streettest::preparedModel (48000.0, 25.0);
     StreetModel untouched = model;
-    auto first = noise (1000, 7u);
-    auto copy = first;
-    streettest::processInBlocks (model, first, 100);
-    streettest::processInBlocks (untouched, copy, 100);
+    streettest::expectSameOutput (model, untouched, 1000, 7u, 100);
 
     model.prepare (GetParam());
     EXPECT_EQ (model.sampleRate, 48000.0);
     EXPECT_EQ (model.flutterMask, untouched.flutterMask);
 
     // The signal memory survived: the output goes on as if nothing had been asked.
-    auto next = noise (5000, 8u);
-    auto nextCopy = next;
-    streettest::processInBlocks (model, next, 100);
-    streettest::processInBlocks (untouched, nextCopy, 100);
-    EXPECT_EQ (streettest::firstDifference (next.left, nextCopy.left), -1);
-    EXPECT_EQ (streettest::firstDifference (next.right, nextCopy.right), -1);
+    streettest::expectSameOutput (model, untouched, 5000, 8u, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, StreetModelRefusedRates,
@@ -452,12 +431,7 @@ TEST (StreetModelPrepare, AtAnotherRateRebuildsEverythingAndKeepsTheDistance)
 
     // From here it is a model freshly prepared at 48 kHz for 50 m.
     StreetModel fresh = streettest::preparedModel (48000.0, 50.0);
-    auto a = noise (8000, 6u);
-    auto b = a;
-    streettest::processInBlocks (model, a, 256);
-    streettest::processInBlocks (fresh, b, 256);
-    EXPECT_EQ (streettest::firstDifference (a.left, b.left), -1);
-    EXPECT_EQ (streettest::firstDifference (a.right, b.right), -1);
+    streettest::expectSameOutput (model, fresh, 8000, 6u, 256);
 }
 
 TEST (StreetModelReset, ClearsTheSignalMemoryButKeepsTheDistance)
@@ -488,12 +462,7 @@ TEST (StreetModelCounters, WrappingPast2To32ChangesNothing)
     wrapping.flutterWritePos = 0xFFFFFFFFu - 5000u;
     wrapping.targetDistance = plain.targetDistance = 60.0;
 
-    auto a = noise (30000, 17u);
-    auto b = a;
-    streettest::processInBlocks (wrapping, a, 1000);
-    streettest::processInBlocks (plain, b, 1000);
+    streettest::expectSameOutput (wrapping, plain, 30000, 17u, 1000);
     EXPECT_LT (wrapping.ringWritePos, 30000u); // both wrapped
     EXPECT_LT (wrapping.flutterWritePos, 30000u);
-    EXPECT_EQ (streettest::firstDifference (a.left, b.left), -1);
-    EXPECT_EQ (streettest::firstDifference (a.right, b.right), -1);
 }

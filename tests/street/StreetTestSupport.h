@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,20 @@ inline void processInBlocks (StreetModel& model, StereoBuffer& buffer, int block
     }
 }
 
+// Noise in both channels from a fixed seed (callers print the seed on failure).
+inline StereoBuffer noise (size_t numSamples, unsigned seed)
+{
+    StereoBuffer buffer (numSamples);
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        buffer.left[i] = uniform (random);
+        buffer.right[i] = uniform (random);
+    }
+    return buffer;
+}
+
 // The first index at which two signals differ, or -1.
 inline long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
 {
@@ -74,5 +89,16 @@ inline long firstDifference (const std::vector<float>& a, const std::vector<floa
         if (a[i] != b[i] && ! (std::isnan (a[i]) && std::isnan (b[i])))
             return (long) i;
     return a.size() == b.size() ? -1 : (long) std::min (a.size(), b.size());
+}
+// Feeds the same noise through two models and expects the same samples out of both.
+inline void expectSameOutput (StreetModel& a, StreetModel& b, size_t numSamples, unsigned seed, int blockSize)
+{
+    SCOPED_TRACE ("seed " + std::to_string (seed));
+    auto fromA = noise (numSamples, seed);
+    auto fromB = fromA;
+    processInBlocks (a, fromA, blockSize);
+    processInBlocks (b, fromB, blockSize);
+    EXPECT_EQ (firstDifference (fromA.left, fromB.left), -1) << "left";
+    EXPECT_EQ (firstDifference (fromA.right, fromB.right), -1) << "right";
 }
 } // namespace streettest
