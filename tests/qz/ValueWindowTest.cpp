@@ -189,3 +189,32 @@ TEST (DevReadout, IsInertAndInvisible)
     EXPECT_EQ (paintToImage (readout).getPixelAt (50, 50).getAlpha(), 0);
 }
 } // namespace
+
+namespace
+{
+// With a glyph sheet the text is drawn from its cells, in their own colours: dimming
+// changes nothing.
+TEST (ValueWindow, GlyphArtKeepsItsColoursWhenDimmed)
+{
+    HandMadeArt art;
+    art.addImage ("glyphs", makeStrip (41, 10, 30)); // cell i in frameColour (i)
+    art.addJson (commonJson());
+    auto skin = art.makeSkin();
+    ASSERT_NE (skin.glyphs, nullptr);
+
+    qz::ValueWindow window ("Value");
+    window.setSize (100, 50);
+    window.setSkin (&skin);
+    window.setText ("12", {});
+    const auto plain = paintToImage (window);
+    window.setDimmed (true);
+    const auto dimmed = paintToImage (window);
+
+    // Text area (6, 9.5, 88, 31): boxes 10.33 wide from x 39.67, "1" then "2".
+    EXPECT_TRUE (coloursMatch (plain.getPixelAt (45, 25), frameColour (1), 2));
+    EXPECT_TRUE (coloursMatch (plain.getPixelAt (55, 25), frameColour (2), 2));
+
+    for (const auto& point : { juce::Point<int> (45, 25), juce::Point<int> (55, 25), juce::Point<int> (30, 25) })
+        EXPECT_EQ (dimmed.getPixelAt (point.x, point.y), plain.getPixelAt (point.x, point.y));
+}
+} // namespace
