@@ -55,8 +55,10 @@ class FaceWindow : public ::testing::TestWithParam<ShotCase>, public EditorConte
 protected:
     void SetUp() override
     {
-        if (! prepareVirtualDisplayForWindows())
+        const auto display = prepareVirtualDisplayForWindows();
+        if (display == VirtualDisplay::none)
             GTEST_SKIP() << "needs a display: run under xvfb-run (tools/test.sh does)";
+        ASSERT_EQ (display, VirtualDisplay::ready) << "DISPLAY is set but its server cannot be reached";
 
         setDistanceMetres (GetParam().metres);
         editor.reset (processor.createEditor());
@@ -155,8 +157,10 @@ INSTANTIATE_TEST_SUITE_P (Face, FaceWindow, ::testing::ValuesIn (shotCases),
 
 TEST (FaceWindowLogo, BadgeSitsAtItsMarkAndOpensTheAboutPanel)
 {
-    if (! prepareVirtualDisplayForWindows())
+    const auto display = prepareVirtualDisplayForWindows();
+    if (display == VirtualDisplay::none)
         GTEST_SKIP() << "needs a display: run under xvfb-run (tools/test.sh does)";
+    ASSERT_EQ (display, VirtualDisplay::ready) << "DISPLAY is set but its server cannot be reached";
 
     EditorContext context;
     std::unique_ptr<juce::AudioProcessorEditor> editor (context.processor.createEditor());

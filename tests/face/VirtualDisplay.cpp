@@ -1,13 +1,26 @@
 #include "VirtualDisplay.h"
 #include <X11/Xlib.h>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 namespace
 {
-bool internWindowManagerAtoms()
+VirtualDisplay internWindowManagerAtoms()
 {
-    auto* display = XOpenDisplay (nullptr);
+    if (std::getenv ("DISPLAY") == nullptr)
+        return VirtualDisplay::none;
+
+    // A server that is still starting, or busy with many test processes, may need a moment.
+    Display* display = nullptr;
+    for (int attempt = 0; attempt < 20 && display == nullptr; ++attempt)
+    {
+        display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
     if (display == nullptr)
-        return false;
+        return VirtualDisplay::failed;
 
     // The atoms JUCE takes only when they exist (window protocols and states).
     const char* names[] = { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
@@ -19,11 +32,11 @@ bool internWindowManagerAtoms()
     // Kept open for the life of the process: a bare server resets, forgetting every
     // atom, when its last client disconnects.
     XSync (display, False);
-    return true;
+    return VirtualDisplay::ready;
 }
 
 // Before main, so before JUCE looks the atoms up.
-const bool displayPrepared = internWindowManagerAtoms();
+const VirtualDisplay displayState = internWindowManagerAtoms();
 } // namespace
 
-bool prepareVirtualDisplayForWindows() { return displayPrepared; }
+VirtualDisplay prepareVirtualDisplayForWindows() { return displayState; }
