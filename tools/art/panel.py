@@ -16,7 +16,7 @@ FOCAL = 700.0
 
 # Street lines as offsets from the camera's line, in camera heights (slopes through the vanishing point).
 LEFT_WALL, LEFT_KERB, LEFT_KERB_EDGE = -1.8, -0.95, -0.91
-RIGHT_KERB_EDGE, RIGHT_KERB, RIGHT_WALL = 0.16, 0.2, 1.15
+RIGHT_KERB_EDGE, RIGHT_KERB, RIGHT_WALL = 0.045, 0.08, 1.15
 
 HAZE = "#e9905e"
 SKY_TOP, SKY_MID, SKY_LOW = "#17152a", "#3c2a4d", "#a8525a"
@@ -149,7 +149,7 @@ def ground(defs, body):
                          stroke="#2a2228", stroke_opacity="0.3", stroke_width="0.6", fill="none"))
     # The centre line of the road in dashes that shorten with depth.
     dashes = []
-    z = 1.9
+    z = 3.3
     k = (LEFT_KERB_EDGE + RIGHT_KERB_EDGE) / 2
     while z < 60:
         near, far = z, z + 0.5 * z / 3
@@ -158,115 +158,167 @@ def ground(defs, body):
         dashes.append(poly([(xa - wa, ya), (xa + wa, ya), (xb + wb, yb), (xb - wb, yb)]))
         z = far + 0.6 * z / 3
     body.append(group(dashes, fill="#e8b870", opacity="0.55"))
-
-
-def block_faces(side, x_wall, z_front, z_back, height, colour):
-    """The two visible faces of a building: the wall along the street and the end facing us."""
-    out = x_wall + (-4.0 if side < 0 else 4.0)
-    wall = [screen(x_wall, z_front), screen(x_wall, z_front, height),
-            screen(x_wall, z_back, height), screen(x_wall, z_back)]
-    (fx0, fy0), (fx1, fy1) = screen(x_wall, z_front), screen(out, z_front, height)
-    end = [(fx0, fy0), (fx0, fy1), (fx1, fy1), (fx1, fy0)]
-    return wall, end
+    # A zebra crossing in the foreground, paper stripes laid on the road.
+    stripes = []
+    z0, z1 = 2.45, 2.95
+    n = 7
+    for i in range(n):
+        k0 = LEFT_KERB_EDGE + 0.06 + i * (RIGHT_KERB_EDGE - LEFT_KERB_EDGE - 0.12) / n
+        k1 = k0 + 0.55 * (RIGHT_KERB_EDGE - LEFT_KERB_EDGE - 0.12) / n
+        stripes.append(poly([screen(k0, z0), screen(k1, z0), screen(k1, z1), screen(k0, z1)]))
+    body.append(group(stripes, fill="#e9dcc4", opacity="0.8"))
 
 
 def haze(colour, z):
-    return mix(colour, HAZE, min(0.85, max(0.0, (z - 3.0) / 34.0)))
+    return mix(colour, HAZE, min(0.8, max(0.0, (z - 4.0) / 40.0)))
 
 
-def building(defs, side, x_wall, z_front, z_back, height, colour, rng, roof):
+def inner_x(side, z):
+    return screen(LEFT_WALL if side < 0 else RIGHT_WALL, z)[0]
+
+
+def house(side, z, z_near, height, colour, roof, shop, rng):
+    """One house front: a flat paper cut-out facing us, standing on the building line at depth z.
+
+    Its inner edge is on the building line; it reaches outwards under the nearer house, so
+    only a strip shows below that house's roof, and all of it above.
+    """
+    s = FOCAL / z
+    out = side
+    x_in = inner_x(side, z)
+    x_near = inner_x(side, z_near) if z_near else (-40 if side < 0 else DESIGN_W + 40)
+    x_out = x_near + out * 0.35 * s
+    base = VPY + s
+    top = base - height * s
+    wall = haze(colour, z)
+    dark = mix(wall, "#150f1c", 0.55)
+    light = mix(wall, "#ffe2b0", 0.45)
+    lo, hi = min(x_in, x_out), max(x_in, x_out)
+    width = hi - lo
     parts = []
-    wall_colour = haze(colour, z_front)
-    end_colour = mix(haze(colour, z_front), "#1a1424", 0.42)
-    wall, end = block_faces(side, x_wall, z_front, z_back, height, colour)
-    parts.append(poly(end, fill=end_colour))
-    fx0, fy1 = end[1]
-    fx1 = end[2][0]
-    scale = FOCAL / z_front
-    # Roof shapes on the end wall, where it shows above its nearer neighbour.
+    # The roof line.
     if roof == "gable":
-        mid = fx0 + (fx1 - fx0) * 0.5
-        parts.append(poly([(fx0, fy1 + 0.2), (mid, fy1 - 0.55 * scale), (fx1, fy1 + 0.2)], fill=end_colour))
-        parts.append(path("M%s,%sL%s,%sL%s,%s" % (num(fx0), num(fy1), num(mid), num(fy1 - 0.55 * scale),
-                                                  num(fx1), num(fy1)),
-                          fill="none", stroke=mix(end_colour, TEXT, 0.25), stroke_width=num(max(0.4, 0.03 * scale))))
+        apex = base - (height + 0.55) * s
+        mid = (lo + hi) / 2
+        parts.append(poly([(lo, base), (lo, top), (mid, apex), (hi, top), (hi, base)], fill=wall))
+        parts.append(path("M%s,%sL%s,%sL%s,%s" % (num(lo), num(top), num(mid), num(apex), num(hi), num(top)),
+                          fill="none", stroke=light, stroke_width=num(0.045 * s), stroke_linejoin="round"))
+        parts.append(circle(mid, top - 0.22 * s, 0.08 * s, fill=rng.choice(LIT) if rng.random() < 0.6 else dark))
     elif roof == "steps":
-        step = (fx1 - fx0) / 7.0
-        pts_ = [(fx0, fy1 + 0.2)]
-        for i in range(4):
-            lift = (i + 1) * 0.13 * scale
-            pts_ += [(fx0 + i * step, fy1 - lift), (fx0 + (i + 1) * step, fy1 - lift)]
-        pts_ += [(fx0 + 4 * step, fy1 + 0.2)]
-        parts.append(poly(pts_, fill=end_colour))
-    # The long wall along the street, with its windows.
-    parts.append(poly(wall, fill=wall_colour))
-    cornice = [screen(x_wall, z_front, height), screen(x_wall, z_back, height),
-               screen(x_wall, z_back, height - 0.05), screen(x_wall, z_front, height - 0.05)]
-    parts.append(poly(cornice, fill=mix(wall_colour, "#ffe0b0", 0.35)))
-    parts.append(poly([screen(x_wall, z_front), screen(x_wall, z_front, height),
-                       screen(x_wall + (0.02 if side < 0 else -0.02), z_front, height),
-                       screen(x_wall + (0.02 if side < 0 else -0.02), z_front)],
-                      fill=mix(wall_colour, "#ffe6b8", 0.5)))
+        steps, pts_ = 4, [(lo, base)]
+        for i in range(steps):
+            lift = top - i * 0.16 * s
+            pts_ += [(lo + i * width / (2 * steps + 1), lift), (lo + (i + 1) * width / (2 * steps + 1), lift)]
+        peak = top - steps * 0.16 * s
+        pts_ += [(hi - steps * width / (2 * steps + 1), peak)]
+        for i in range(steps - 1, -1, -1):
+            lift = top - i * 0.16 * s
+            pts_ += [(hi - (i + 1) * width / (2 * steps + 1), lift), (hi - i * width / (2 * steps + 1), lift)]
+        pts_ += [(hi, base)]
+        parts.append(poly(pts_, fill=wall))
+    elif roof == "mansard":
+        parts.append(rect(lo, top, width, base - top, fill=wall))
+        roof_h = 0.42 * s
+        parts.append(poly([(lo - 0.04 * s, top), (hi + 0.04 * s, top), (hi - 0.12 * s, top - roof_h),
+                           (lo + 0.12 * s, top - roof_h)], fill=mix("#2c2536", HAZE, min(0.6, z / 60))))
+        for i in range(max(1, int(width / (0.7 * s)))):
+            dx = lo + (i + 0.5) * width / max(1, int(width / (0.7 * s)))
+            parts.append(rect(dx - 0.1 * s, top - roof_h * 0.75, 0.2 * s, roof_h * 0.55,
+                              fill=rng.choice(LIT) if rng.random() < 0.5 else dark))
+    else:
+        parts.append(rect(lo, top, width, base - top, fill=wall))
+    # Cornice and the paper's lit edges: the sunset at the end of the street catches them.
+    if roof in ("plain", "mansard"):
+        parts.append(rect(lo - 0.05 * s, top - 0.02 * s, width + 0.1 * s, 0.09 * s, fill=light))
+    if roof == "plain" and rng.random() < 0.7:
+        cx = lo + width * rng.uniform(0.25, 0.75)
+        parts.append(rect(cx, top - 0.32 * s, 0.16 * s, 0.32 * s, fill=dark))
+        parts.append(rect(cx - 0.02 * s, top - 0.35 * s, 0.2 * s, 0.05 * s, fill=light))
+    edge_x = x_in - (0.05 * s if side > 0 else 0)
+    parts.append(rect(edge_x, top - (0.55 * s if roof == "gable" else 0), 0.05 * s,
+                      base - top + (0.55 * s if roof == "gable" else 0), fill=mix(wall, "#ffd9a0", 0.6)))
+    # Windows, from the inner edge outwards, floor by floor.
+    pitch = 0.5 * s
+    columns = max(1, int((width - 0.1 * s) / pitch))
+    start = x_in + out * (0.16 * s)
+    floors = int((height - 0.75) / 0.5)
     windows = []
-    if z_front < 34:
-        floors = int((height - 0.35) / 0.42)
-        length = z_back - z_front
-        columns = max(1, int(length / 0.62))
-        pitch = length / columns
-        for f in range(floors):
-            h0 = 0.32 + f * 0.42
-            h1 = h0 + 0.24
-            for c in range(columns):
-                za = z_front + c * pitch + pitch * 0.3
-                zb = za + pitch * 0.42
-                quad = [screen(x_wall, za, h0), screen(x_wall, za, h1), screen(x_wall, zb, h1), screen(x_wall, zb, h0)]
-                lit = rng.random() < (0.55 if f < 3 else 0.35)
-                if lit:
-                    windows.append(poly(quad, fill=haze(rng.choice(LIT), z_front * 0.5)))
-                else:
-                    windows.append(poly(quad, fill=mix(wall_colour, "#1c1826", 0.55)))
-        # A few windows on the end wall too, where it shows.
-        if roof != "plain" or rng.random() < 0.5:
-            for f in range(max(0, floors - 2), floors):
-                h0 = 0.32 + f * 0.42
-                for c in range(3):
-                    xa = x_wall + (-1 if side < 0 else 1) * (0.45 + c * 0.9)
-                    xb = xa + (-1 if side < 0 else 1) * 0.3
-                    (ax, ay), (bx, by) = screen(xa, z_front, h0), screen(xb, z_front, h0 + 0.24)
-                    lit = rng.random() < 0.5
-                    windows.append(rect(min(ax, bx), by, abs(bx - ax), ay - by,
-                                        fill=rng.choice(LIT) if lit else mix(end_colour, "#120e1a", 0.5)))
+    for f in range(floors):
+        wy = base - (0.95 + f * 0.5) * s - 0.3 * s
+        for c in range(columns):
+            wx = start + out * c * pitch
+            x0 = wx if side > 0 else wx - 0.24 * s
+            if side < 0:
+                x0 = wx - 0.24 * s
+            lit = rng.random() < 0.5
+            glass = haze(rng.choice(LIT), z * 0.4) if lit else mix(dark, "#0c0a14", 0.3)
+            windows.append(rect(x0 - 0.03 * s, wy - 0.03 * s, 0.3 * s, 0.36 * s, fill=light, opacity="0.55"))
+            windows.append(rect(x0, wy, 0.24 * s, 0.3 * s, fill=glass))
+            if lit:  # a warmer heart where the lamp inside is
+                windows.append(rect(x0 + 0.05 * s, wy + 0.09 * s, 0.14 * s, 0.18 * s, fill="#fff0c0", opacity="0.35"))
+            if lit and rng.random() < 0.45:  # curtains
+                windows.append(rect(x0, wy, 0.07 * s, 0.3 * s, fill=ACCENT_DEEP, opacity="0.75"))
+                windows.append(rect(x0 + 0.17 * s, wy, 0.07 * s, 0.3 * s, fill=ACCENT_DEEP, opacity="0.75"))
+            if s > 60:  # glazing bars
+                windows.append(rect(x0 + 0.11 * s, wy, 0.02 * s, 0.3 * s, fill=dark, opacity="0.8"))
+                windows.append(rect(x0, wy + 0.12 * s, 0.24 * s, 0.02 * s, fill=dark, opacity="0.8"))
+            windows.append(rect(x0 - 0.04 * s, wy + 0.3 * s, 0.32 * s, 0.04 * s, fill=light))
+            if s > 60 and rng.random() < 0.25:  # a window box of flowers
+                windows.append(rect(x0 - 0.02 * s, wy + 0.26 * s, 0.28 * s, 0.07 * s, fill="#4a3a2e"))
+                for i in range(4):
+                    windows.append(circle(x0 + (0.03 + i * 0.063) * s, wy + 0.26 * s, 0.035 * s,
+                                          fill=[ACCENT, WARN, "#e0607a", ACCENT][i]))
+        # A string course between the floors.
+        windows.append(rect(lo, base - (0.95 + f * 0.5) * s + 0.1 * s, width, 0.025 * s, fill=dark, opacity="0.45"))
+    # The ground floor: a shop with its awning, or a door.
+    strip = abs(x_near - x_in) if z_near else 2.0 * s
+    gx = x_in + out * min(0.12 * s, strip * 0.1) - (0.9 * s if side < 0 else 0)
+    if shop and width > 1.2 * s:
+        windows.append(rect(gx, base - 0.62 * s, 0.9 * s, 0.62 * s, fill=haze("#ffb35c", z * 0.4)))
+        windows.append(rect(gx + 0.42 * s, base - 0.62 * s, 0.06 * s, 0.62 * s, fill=dark))
+        stripes = 6
+        for i in range(stripes):
+            windows.append(poly([(gx - 0.08 * s + i * 1.06 * s / stripes, base - 0.8 * s),
+                                 (gx - 0.08 * s + (i + 1) * 1.06 * s / stripes, base - 0.8 * s),
+                                 (gx - 0.12 * s + (i + 1) * 1.14 * s / stripes, base - 0.6 * s),
+                                 (gx - 0.12 * s + i * 1.14 * s / stripes, base - 0.6 * s)],
+                                fill=haze([ACCENT, TEXT][i % 2], z * 0.5)))
+    else:
+        dx = x_in + out * min(0.5 * s, strip * 0.55) - (0.24 * s if side < 0 else 0)
+        windows.append(rect(dx, base - 0.55 * s, 0.24 * s, 0.55 * s, fill=dark))
+        windows.append(circle(dx + 0.12 * s, base - 0.62 * s, 0.06 * s, fill=haze(WARN, z * 0.4)))
     parts.append(group(windows))
-    return group(parts, filter="url(#paperShadow%s)" % ("L" if side < 0 else "R"))
+    parts.append(rect(lo, top, width, base - top, fill="url(#facadeShade)"))
+    size = "N" if s > 140 else ("M" if s > 45 else "F")
+    return group(parts, filter="url(#flat%s%s)" % ("L" if side < 0 else "R", size))
 
 
-def buildings(defs, body):
-    defs.append(shadow_filter("paperShadowL", 2.2, 1.0, 2.2, 0.5, "#120c18"))
-    defs.append(shadow_filter("paperShadowR", -2.2, 1.0, 2.2, 0.5, "#120c18"))
-    blocks = []
-    for side, x_wall, seed in ((-1, LEFT_WALL, 21), (1, RIGHT_WALL, 34)):
+def buildings(defs, layers):
+    defs.append("<linearGradient id=\"facadeShade\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
+                "<stop offset=\"0\" stop-color=\"#ffd9a0\" stop-opacity=\"0.10\"/>"
+                "<stop offset=\"0.55\" stop-color=\"#1a1020\" stop-opacity=\"0\"/>"
+                "<stop offset=\"1\" stop-color=\"#1a1020\" stop-opacity=\"0.38\"/></linearGradient>")
+    for size, blur, offset, alpha in (("N", 3.2, 3.4, 0.6), ("M", 2.0, 2.0, 0.55), ("F", 1.0, 1.0, 0.5)):
+        defs.append(shadow_filter("flatL" + size, offset, offset * 0.5, blur, alpha, "#0e0814"))
+        defs.append(shadow_filter("flatR" + size, -offset, offset * 0.5, blur, alpha, "#0e0814"))
+    for side, seed in ((-1, 21), (1, 34)):
         rng = random.Random(seed)
-        z = 1.2
-        while z < 70:
-            length = rng.uniform(1.1, 2.0) * (1 + z / 30)
-            height = rng.uniform(1.7, 3.1) if z < 20 else rng.uniform(1.5, 2.6)
+        z, z_near = 2.3 if side < 0 else 2.0, None
+        while z < 75:
+            height = rng.uniform(1.6, 2.5) if z < 14 else rng.uniform(1.3, 2.1)
             colour = rng.choice(FACADES)
-            roof = rng.choice(["plain", "gable", "gable", "steps", "plain"])
-            jitter = rng.choice([0.0, 0.0, -0.05, 0.06]) * (-side)
-            blocks.append((z, side, x_wall + jitter, z + length, height, colour, roof, rng.random()))
-            z += length
-            if rng.random() < 0.12 and z < 40:
-                z += rng.uniform(0.6, 1.2) * (1 + z / 30)  # a side street
-    blocks.sort(key=lambda b: -b[0])
-    for z_front, side, x_wall, z_back, height, colour, roof, seed in blocks:
-        body.append(building(defs, side, x_wall, z_front, z_back, height, colour, random.Random(seed), roof))
+            roof = rng.choice(["plain", "gable", "gable", "steps", "mansard", "plain"])
+            shop = rng.random() < 0.4
+            layers.append((z, house(side, z, z_near, height, colour, roof, shop, random.Random(rng.random()))))
+            z_near = z
+            z *= rng.uniform(1.42, 1.7) if z < 20 else rng.uniform(1.25, 1.45)
 
 
 def lamp(side_x, z, arm):
     scale = FOCAL / z
-    (bx, by), (tx, ty) = screen(side_x, z), screen(side_x, z, 1.9)
-    head_x = tx + arm * 0.28 * scale
-    w = max(0.6, 0.035 * scale)
+    (bx, by), (tx, ty) = screen(side_x, z), screen(side_x, z, 1.3)
+    head_x = tx + arm * 0.22 * scale
+    w = max(0.5, 0.028 * scale)
     glow = []
     glow.append(ellipse(bx + arm * 0.2 * scale, by, 0.95 * scale, 0.95 * scale * scale / FOCAL * 1.3,
                         fill="url(#pool)"))
@@ -275,7 +327,7 @@ def lamp(side_x, z, arm):
                 fill="none", stroke="#1d1820", stroke_width=num(w), stroke_linecap="round")
     hood = poly([(head_x - 0.09 * scale, ty - 0.02 * scale), (head_x + 0.09 * scale, ty - 0.02 * scale),
                  (head_x + 0.05 * scale, ty - 0.09 * scale), (head_x - 0.05 * scale, ty - 0.09 * scale)], fill="#1d1820")
-    light = [circle(head_x, ty + 0.02 * scale, 0.45 * scale, fill="url(#lampGlow)"),
+    light = [circle(head_x, ty + 0.02 * scale, 0.38 * scale, fill="url(#lampGlow)"),
              ellipse(head_x, ty, 0.06 * scale, 0.04 * scale, fill="#fff1c9")]
     return glow, [post, hood] + light
 
@@ -287,20 +339,20 @@ def lamps(defs, body):
                 "<stop offset=\"0.25\" stop-color=\"#ffc857\" stop-opacity=\"0.45\"/>"
                 "<stop offset=\"1\" stop-color=\"#ff9d52\" stop-opacity=\"0\"/></radialGradient>")
     pools, posts = [], []
-    for x, z, arm in ((LEFT_KERB + 0.12, 3.4, 1), (LEFT_KERB + 0.12, 6.0, 1), (LEFT_KERB + 0.12, 10.5, 1),
+    for x, z, arm in ((LEFT_KERB + 0.12, 5.2, 1), (LEFT_KERB + 0.12, 10.5, 1),
                       (LEFT_KERB + 0.12, 18.0, 1), (LEFT_KERB + 0.12, 30.0, 1),
                       (RIGHT_WALL - 0.1, 4.3, -1), (RIGHT_WALL - 0.1, 9.8, -1), (RIGHT_WALL - 0.1, 17.0, -1),
                       (RIGHT_WALL - 0.1, 29.0, -1)):
         glow, parts = lamp(x, z, arm)
         pools += glow
-        posts.append(group(parts))
+        posts.append((z, group(parts)))
     return pools, posts
 
 
-def festoons(defs, body):
+def festoons(defs, layers):
     defs.append(blur_filter("bulbGlow", 1.6))
-    strings = []
     for z, height in ((7.6, 2.15), (12.5, 2.0), (19.5, 1.9)):
+        strings = []
         (x0, y0), (x1, y1) = screen(LEFT_WALL + 0.05, z, height), screen(RIGHT_WALL - 0.05, z, height)
         sag = 0.3 * FOCAL / z
         mx, my = (x0 + x1) / 2, (y0 + y1) / 2 + 2 * sag
@@ -318,7 +370,7 @@ def festoons(defs, body):
             bulbs.append(circle(bx, by + r, r, fill=colour))
         strings.append(group(halos, filter="url(#bulbGlow)"))
         strings.append(group(bulbs))
-    body.append(group(strings))
+        layers.append((z - 0.01, group(strings)))
 
 
 def slot_and_slit(defs, body):
@@ -347,6 +399,15 @@ def slot_and_slit(defs, body):
         fill="#0e0a0e"))
 
 
+def grain(defs, body):
+    """A faint paper grain over everything."""
+    defs.append("<filter id=\"grain\" x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" filterUnits=\"userSpaceOnUse\">"
+                "<feTurbulence type=\"fractalNoise\" baseFrequency=\"0.9\" numOctaves=\"2\" seed=\"4\"/>"
+                "<feColorMatrix type=\"matrix\" values=\"0 0 0 0 0.1  0 0 0 0 0.06  0 0 0 0 0.04  0 0 0 -1.6 1.05\"/>"
+                "</filter>" % (DESIGN_W, DESIGN_H))
+    body.append(rect(0, 0, DESIGN_W, DESIGN_H, filter="url(#grain)", opacity="0.16"))
+
+
 def vignette(defs, body):
     defs.append("<radialGradient id=\"vignette\" cx=\"%s\" cy=\"%s\" r=\"520\" gradientUnits=\"userSpaceOnUse\">"
                 "<stop offset=\"0.45\" stop-color=\"#0c0810\" stop-opacity=\"0\"/>"
@@ -364,10 +425,11 @@ def svg():
     pools, posts = lamps(defs, body)
     body.append(group(pools))
     slot_and_slit(defs, body)
-    festoons_layer = []
-    festoons(defs, festoons_layer)
-    buildings(defs, body)
-    body.append(group(posts))
-    body += festoons_layer
+    layers = list(posts)
+    festoons(defs, layers)
+    buildings(defs, layers)
+    layers.sort(key=lambda layer: -layer[0])
+    body += [element for _, element in layers]
+    grain(defs, body)
     vignette(defs, body)
     return document(DESIGN_W, DESIGN_H, defs, body, opaque_background=BACKGROUND)

@@ -15,41 +15,53 @@ from svg import document, ellipse, group, mix, num, path, poly, shadow_filter
 W, H = int(TAB[2]), int(TAB[3])
 
 # The strip's two sides: lines through the vanishing point, inside the slit's ends.
-LEFT_X, RIGHT_X = SLIT_A[0] + 8.5, SLIT_B[0] - 12.0
+LEFT_X, RIGHT_X = SLIT_A[0] + 8.5, SLIT_B[0] - 15.0
 K_LEFT = slope_through(LEFT_X, slit_y(LEFT_X))
 K_RIGHT = slope_through(RIGHT_X, slit_y(RIGHT_X))
 # Rows below this never pass the slit (at the smallest scale they reach down to it).
 GRIP_TOP = VPY + (slit_y((LEFT_X + RIGHT_X) / 2) - VPY) / TAB_SCALE_8 + 2.0
 GRIP_BOTTOM = TAB[1] + TAB[3] - 9.5
-PAPER = ACCENT
-PAPER_LIGHT = "#ff9a5e"
-PAPER_DARK = "#d85a26"
+PAPER = "#efe2cc"
+PAPER_LIGHT = "#fbf3e4"
+PAPER_DARK = "#cbb596"
 
 
 def edge_point(k, y):
     return ray_x(k, y), y
 
 
+CAP_LEFT_Y, CAP_RIGHT_Y = 456.0, 465.0
+
+
 def outline():
-    """The tab's outline in design pixels: top edge a little above the slit (the face clips it)."""
+    """The tab's outline in design pixels: the strip from a little above the slit (the face
+    clips it there) to a rounded end square to the strip, which holds the finger hole."""
     top = TAB[1] - 1.0
     (lx, _), (rx, _) = edge_point(K_LEFT, top), edge_point(K_RIGHT, top)
-    y_join = GRIP_TOP
-    lj, rj = edge_point(K_LEFT, y_join), edge_point(K_RIGHT, y_join)
-    cx = (lj[0] + rj[0]) / 2 + 4
-    bottom = GRIP_BOTTOM
-    # The grip: a rounded paddle, a little wider than the strip where it meets it.
-    return ("M%s,%s L%s,%s L%s,%s C%s,%s %s,%s %s,%s C%s,%s %s,%s %s,%s C%s,%s %s,%s %s,%s Z" % (
-        num(lx), num(top), num(rx), num(top), num(rj[0]), num(rj[1]),
-        num(rj[0] + 10), num(rj[1] + 12), num(rj[0] + 8), num(bottom - 6), num(cx + 10), num(bottom),
-        num(cx - 14), num(bottom + 3), num(lj[0] - 10), num(bottom - 10), num(lj[0] - 4), num(lj[1] + 14),
-        num(lj[0] - 1.5), num(lj[1] + 8), num(lj[0]), num(lj[1] + 3), num(lj[0]), num(lj[1])))
+    (clx, cly), (crx, cry) = edge_point(K_LEFT, CAP_LEFT_Y), edge_point(K_RIGHT, CAP_RIGHT_Y)
+    # A rounded end whose sides carry straight on from the strip's (no kink where they meet).
+    reach = 0.92 * math.hypot(crx - clx, cry - cly)
+    def along(k, reach_):
+        n = math.hypot(k, 1.0)
+        return k / n * reach_, 1.0 / n * reach_
+    (rdx, rdy), (ldx, ldy) = along(K_RIGHT, reach * 0.7), along(K_LEFT, reach)
+    return "M%s,%s L%s,%s L%s,%s C%s,%s %s,%s %s,%s Z" % (
+        num(lx), num(top), num(rx), num(top), num(crx), num(cry),
+        num(crx + rdx), num(cry + rdy), num(clx + ldx), num(cly + ldy), num(clx), num(cly))
+
+
+def cap_centre():
+    (clx, cly), (crx, cry) = edge_point(K_LEFT, CAP_LEFT_Y), edge_point(K_RIGHT, CAP_RIGHT_Y)
+    chord = math.hypot(crx - clx, cry - cly)
+    # Half-way down the rounded end, square to the chord.
+    nx, ny = -(cry - cly) / chord, (crx - clx) / chord
+    return (clx + crx) / 2 + nx * chord * 0.3 + 3, (cly + cry) / 2 + ny * chord * 0.3
 
 
 def arrow():
     """An arrow along the strip, pointing out of the slit towards the viewer."""
     k_mid = (K_LEFT + K_RIGHT) / 2
-    y0, y1 = TAB[1] + 14, GRIP_TOP - 4
+    y0, y1 = TAB[1] + 16, CAP_LEFT_Y - 2
     def at(t, side, y):
         k = k_mid + side * (K_RIGHT - K_LEFT) * t
         return ray_x(k, y), y
@@ -60,7 +72,7 @@ def arrow():
 
 
 def svg():
-    defs = [shadow_filter("tabShadow", 1.8, 2.6, 1.8, 0.55, "#0c0810"),
+    defs = [shadow_filter("tabShadow", 1.2, 2.4, 1.7, 0.55, "#0c0810"),
             "<linearGradient id=\"tabPaper\" x1=\"0\" y1=\"%s\" x2=\"0\" y2=\"%s\" gradientUnits=\"userSpaceOnUse\">"
             "<stop offset=\"0\" stop-color=\"%s\"/><stop offset=\"0.5\" stop-color=\"%s\"/>"
             "<stop offset=\"1\" stop-color=\"%s\"/></linearGradient>" % (
@@ -69,20 +81,21 @@ def svg():
             "<rect x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" fill=\"#ffffff\"/>%s</mask>" % (
                 num(TAB[0] - 20), num(TAB[1] - 20), num(TAB[2] + 40), num(TAB[3] + 40),
                 num(TAB[0] - 20), num(TAB[1] - 20), num(TAB[2] + 40), num(TAB[3] + 40),
-                ellipse(*hole(), fill="#000000"))]
+                ellipse(*hole(), fill="#000000")),
+            "<clipPath id=\"tabInside\"><path d=\"%s\"/></clipPath>" % outline()]
     shape = outline()
     hx, hy, hrx, hry = hole()
     tab = group([
         path(shape, fill="url(#tabPaper)"),
-        path(shape, fill="none", stroke="#ffd0a8", stroke_width="1.1", opacity="0.8"),
-        poly(arrow(), fill=TEXT, opacity="0.92"),
-        ellipse(hx, hy - 0.8, hrx + 1.6, hry + 1.4, fill="none", stroke=PAPER_DARK, stroke_width="1.6"),
+        path(shape, fill="none", stroke=ACCENT, stroke_width="2.2", opacity="0.9", clip_path="url(#tabInside)"),
+        poly(arrow(), fill=ACCENT),
+        ellipse(hx, hy, hrx + 2.6, hry + 2.0, fill=PAPER_DARK),
+        ellipse(hx, hy + 0.6, hrx + 1.2, hry + 0.9, fill="#f7ecd8"),
     ], mask="url(#hole)", filter="url(#tabShadow)")
     body = [group([tab], transform="translate(%s %s)" % (num(-TAB[0]), num(-TAB[1])))]
     return document(W, H, defs, body)
 
 
 def hole():
-    cx = (ray_x(K_LEFT, GRIP_TOP) + ray_x(K_RIGHT, GRIP_TOP)) / 2 + 3
-    cy = (GRIP_TOP + GRIP_BOTTOM) / 2 + 3
-    return cx, cy, 13.0, 7.5
+    cx, cy = cap_centre()
+    return cx, cy, 12.5, 7.2
