@@ -30,6 +30,16 @@ def guitar_shapes():
     return body, neck, head
 
 
+def rim_light():
+    """The low sun behind him catches his left-hand edges (the street's far end is to our left)."""
+    glow = "#ffcf8a"
+    return [
+        path("M17,51 Q14.5,80 12,116 L14,116 Q16.5,82 19,52 Z", fill=glow, opacity="0.75"),
+        path("M24.6,24.5 Q24,13 28,10 L29,11.5 Q26,15 26.4,24.5 Z", fill=glow, opacity="0.6"),
+        path("M25.6,33 Q25.8,26 30,24.5 Q27.5,28 27.2,34 Z", fill=glow, opacity="0.5"),
+    ]
+
+
 def figure(outline_only=False):
     """The busker's shapes, back to front. With outline_only, one silhouette for the die-cut edge."""
     body, neck, head = guitar_shapes()
@@ -92,7 +102,8 @@ def figure(outline_only=False):
         path("M38,50 L44,50 L46,72 L40,71 Z", fill=ACCENT),
         path("M40,71 L46,72 L46,75 L40,74 Z", fill=WARN),
     ]
-    shapes = case + legs + shoes + coat + [guitar] + arms + head_ + hat + scarf
+    ground = [path("M18,156 L58,155 L58,157.8 L18,158 Z", fill=PAPER)]
+    shapes = ground + case + legs + shoes + coat + [guitar] + arms + head_ + hat + scarf + rim_light()
     if outline_only:
         return group(shapes)
     return shapes

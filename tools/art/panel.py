@@ -33,6 +33,7 @@ def depth_of_y(y):
 
 
 def sky(defs, body):
+    defs.append(shadow_filter("moonShadow", 1.0, 1.4, 1.2, 0.5, "#0c0810"))
     defs.append("<linearGradient id=\"sky\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"%s\" gradientUnits=\"userSpaceOnUse\">"
                 "<stop offset=\"0\" stop-color=\"%s\"/><stop offset=\"0.45\" stop-color=\"%s\"/>"
                 "<stop offset=\"0.78\" stop-color=\"%s\"/><stop offset=\"0.93\" stop-color=\"%s\"/>"
@@ -53,6 +54,13 @@ def sky(defs, body):
     for r, colour, alpha in rings:
         body.append(circle(sx, sy, r, fill=colour, opacity=num(alpha)))
     body.append(circle(sx, sy, 17, fill="#fff1c9"))
+    # A paper crescent moon, up where the night is already in.
+    mx, my = 168, 44
+    body.append(circle(mx, my, 30, fill="#f2e9dc", opacity="0.06"))
+    body.append(circle(mx, my, 18, fill="#f2e9dc", opacity="0.08"))
+    body.append(path("M%s,%s A14,14 0 1,0 %s,%s A11,11 0 1,1 %s,%s Z" % (
+        num(mx + 4), num(my - 13.4), num(mx + 4), num(my + 13.4), num(mx + 4), num(my - 13.4)),
+        fill="#f6ecd6", filter="url(#moonShadow)"))
 
 
 def clouds(defs, body):
@@ -405,7 +413,20 @@ def grain(defs, body):
                 "<feTurbulence type=\"fractalNoise\" baseFrequency=\"0.9\" numOctaves=\"2\" seed=\"4\"/>"
                 "<feColorMatrix type=\"matrix\" values=\"0 0 0 0 0.1  0 0 0 0 0.06  0 0 0 0 0.04  0 0 0 -1.6 1.05\"/>"
                 "</filter>" % (DESIGN_W, DESIGN_H))
-    body.append(rect(0, 0, DESIGN_W, DESIGN_H, filter="url(#grain)", opacity="0.16"))
+    body.append(rect(0, 0, DESIGN_W, DESIGN_H, filter="url(#grain)", opacity="0.12"))
+
+
+def cat(defs, body):
+    """A paper cat on the left pavement, sitting up to listen."""
+    x, y, k = 118.0, 468.0, 1.0
+    shape = ("M0,0 C-9,0 -13,-6 -12,-14 C-11,-22 -7,-27 -6,-33 C-7,-37 -7,-41 -5,-45 L-3,-50 L0,-44 "
+             "L5,-44 L8,-50 L9,-44 C11,-40 10,-35 8,-32 C11,-25 14,-17 13,-9 C13,-4 11,0 6,0 Z "
+             "M12,-2 C20,-2 26,-6 27,-13 C27.5,-16 25,-17 24,-14 C22.5,-8 18,-5 11,-5 Z")
+    body.append(path(shape, transform="translate(%s %s) scale(%s)" % (num(x), num(y), num(k)),
+                     fill="#17131c", filter="url(#catShadow)"))
+    for ex in (-2.6, 4.4):
+        body.append(ellipse(x + ex, y - 40, 1.3, 0.9, fill=WARN))
+    defs.append(shadow_filter("catShadow", 2.5, 1.5, 2.0, 0.45, "#0c0810"))
 
 
 def vignette(defs, body):
@@ -430,6 +451,7 @@ def svg():
     buildings(defs, layers)
     layers.sort(key=lambda layer: -layer[0])
     body += [element for _, element in layers]
+    cat(defs, body)
     grain(defs, body)
     vignette(defs, body)
     return document(DESIGN_W, DESIGN_H, defs, body, opaque_background=BACKGROUND)
