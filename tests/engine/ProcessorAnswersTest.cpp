@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P (
                      LayoutRow { "QuadToQuad", Set::quadraphonic(), Set::quadraphonic(), false },
                      LayoutRow { "LcrToStereo", Set::createLCR(), Set::stereo(), false },
                      LayoutRow { "DiscreteStereoToStereo", Set::discreteChannels (2), Set::stereo(), false }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& row) { return std::string (row.param.name); });
 
 TEST (ProcessorAnswers, MissingMainBusesAreRefused)
 {

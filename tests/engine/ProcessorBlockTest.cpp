@@ -120,6 +120,7 @@ TEST (ProcessorBlock, MonoInputProcessedGivesTheModelsRightSide)
     juce::AudioBuffer<float> buffer (2, 512);
     fillWithNoise (buffer, 4);
     buffer.clear (1, 0, 512);
+    juce::AudioBuffer<float> input (buffer);
     juce::AudioBuffer<float> expected (buffer);
 
     juce::MidiBuffer midi;
@@ -128,6 +129,8 @@ TEST (ProcessorBlock, MonoInputProcessedGivesTheModelsRightSide)
 
     EXPECT_TRUE (channelsEqual (buffer, 0, expected, 0));
     EXPECT_TRUE (channelsEqual (buffer, 1, expected, 1));
+    EXPECT_FALSE (channelsEqual (buffer, 1, input, 0));
+    EXPECT_FALSE (channelsEqual (buffer, 1, buffer, 0));
 }
 
 TEST (ProcessorBlock, MonoInputBypassedCopiesTheLeftToTheRight)
@@ -211,6 +214,19 @@ TEST (ProcessorBlock, RawValuesPastTheRangeAreClampedForTheModel)
             ASSERT_TRUE (channelsEqual (a, 0, b, 0) && channelsEqual (a, 1, b, 1)) << "block " << block;
         }
     }
+
+    // The comparison can tell distances apart: 9 m is not 8 m.
+    auto atEight = makePreparedProcessor();
+    auto atNine = makePreparedProcessor();
+    *atEight->parameters.getRawParameterValue ("distance") = 8.0f;
+    *atNine->parameters.getRawParameterValue ("distance") = 9.0f;
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> a (2, 8192);
+    fillWithNoise (a, 99);
+    juce::AudioBuffer<float> b (a);
+    atEight->processBlock (a, midi);
+    atNine->processBlock (b, midi);
+    EXPECT_FALSE (channelsEqual (a, 0, b, 0));
 }
 
 TEST (ProcessorBlock, MeterHoldsTheLoudestBlockUntilTheFaceTakesIt)
@@ -255,6 +271,7 @@ TEST (ProcessorBlock, BypassKeepsTheModelWhereItStood)
     // model kept its delay lines and its smoothed distance through the bypass.
     auto bypassed = makePreparedProcessor();
     auto untouched = makePreparedProcessor();
+    auto forgetful = makePreparedProcessor(); // loses its memory instead: tells the cases apart
     juce::MidiBuffer midi;
 
     for (int block = 0; block < 4; ++block)
@@ -262,9 +279,13 @@ TEST (ProcessorBlock, BypassKeepsTheModelWhereItStood)
         juce::AudioBuffer<float> a (2, 512);
         fillWithNoise (a, 200 + block);
         juce::AudioBuffer<float> b (a);
+        juce::AudioBuffer<float> c (a);
         bypassed->processBlock (a, midi);
         untouched->processBlock (b, midi);
+        forgetful->processBlock (c, midi);
     }
+
+    forgetful->prepareToPlay (48000.0, 512);
 
     for (int block = 0; block < 10; ++block)
     {
@@ -275,17 +296,24 @@ TEST (ProcessorBlock, BypassKeepsTheModelWhereItStood)
 
     setDistance (*bypassed, 40.0f);
     setDistance (*untouched, 40.0f);
+    setDistance (*forgetful, 40.0f);
+    bool forgetfulDiffered = false;
 
     for (int block = 0; block < 20; ++block)
     {
         juce::AudioBuffer<float> a (2, 512);
         a.clear();
         juce::AudioBuffer<float> b (a);
+        juce::AudioBuffer<float> c (a);
         bypassed->processBlock (a, midi);
         untouched->processBlock (b, midi);
+        forgetful->processBlock (c, midi);
 
         ASSERT_TRUE (channelsEqual (a, 0, b, 0) && channelsEqual (a, 1, b, 1)) << "block " << block;
+        forgetfulDiffered = forgetfulDiffered || ! channelsEqual (a, 0, c, 0);
     }
+
+    EXPECT_TRUE (forgetfulDiffered);
 }
 
 TEST (ProcessorBlock, BlockBeforeTheFirstPrepareIsClearedAndNothingIsPublished)

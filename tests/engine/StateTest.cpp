@@ -188,7 +188,7 @@ TEST_P (StateLoad, RestoresOrLeavesTheDistance)
 }
 
 INSTANTIATE_TEST_SUITE_P (State, StateLoad, testing::ValuesIn (loadRows()),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& row) { return std::string (row.param.name); });
 
 TEST (State, IgnoredBlockLeavesTheTreeAsItWas)
 {

@@ -1,0 +1,120 @@
+// The host's threads at once: audio blocks on one thread while another saves and
+// restores the state and moves the parameter, and a third reads the meter as the face
+// does. Also built under ThreadSanitizer by tools/test.sh.
+#include <gtest/gtest.h>
+#include "EngineTestSupport.h"
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+using namespace tamsel::test;
+
+namespace
+{
+float distanceInState (const juce::MemoryBlock& block)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+
+    if (xml == nullptr)
+        return -1.0f;
+
+    if (auto* param = xml->getChildByAttribute ("id", "distance"))
+        return (float) param->getDoubleAttribute ("value", -1.0);
+
+    return -1.0f;
+}
+} // namespace
+
+TEST (Concurrency, StateAndParameterChangesWhileAudioRuns)
+{
+    auto processor = makePreparedProcessor (48000.0, 512);
+    std::atomic<bool> audioDone { false };
+    std::atomic<int> blocksRun { 0 };
+    std::atomic<bool> outputFinite { true };
+
+    // The distances the host thread sets or restores: every save must hold one of them.
+    const float distances[] = { 8.0f, 12.5f, 16.0f, 40.0f, 80.0f };
+
+    std::thread audio ([&]
+                       {
+                           juce::AudioBuffer<float> buffer (2, 1024);
+                           juce::MidiBuffer midi;
+                           const int sizes[] = { 64, 512, 1, 1024, 333 };
+
+                           for (int block = 0; block < 3000; ++block)
+                           {
+                               fillWithNoise (buffer, block, 0.25f);
+                               juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, sizes[block % 5]);
+
+                               if (block % 7 == 3)
+                                   processor->processBlockBypassed (view, midi);
+                               else
+                                   processor->processBlock (view, midi);
+
+                               for (int ch = 0; ch < 2; ++ch)
+                                   for (int i = 0; i < view.getNumSamples(); ++i)
+                                       if (! std::isfinite (view.getSample (ch, i)))
+                                           outputFinite = false;
+
+                               ++blocksRun;
+                           }
+
+                           audioDone = true;
+                       });
+
+    std::thread face ([&]
+                      {
+                          int lastCount = 0;
+
+                          while (! audioDone)
+                          {
+                              const auto peak = processor->outputPeak.exchange (0.0f);
+                              const auto count = processor->processedBlocks.load();
+
+                              if (! (peak >= 0.0f && std::isfinite (peak)) || count < lastCount)
+                                  outputFinite = false;
+
+                              lastCount = count;
+                              std::this_thread::yield();
+                          }
+                      });
+
+    // This thread is the host's: saves, restores and parameter moves while audio runs.
+    int saves = 0;
+    int badSaves = 0;
+
+    for (int i = 0; ! audioDone || i < 50; ++i)
+    {
+        const auto metres = distances[i % 5];
+
+        if (i % 2 == 0)
+        {
+            setDistance (*processor, metres);
+        }
+        else
+        {
+            TamselProcessor source;
+            setDistance (source, metres);
+            juce::MemoryBlock block;
+            source.getStateInformation (block);
+            processor->setStateInformation (block.getData(), (int) block.getSize());
+        }
+
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+        ++saves;
+
+        const auto savedMetres = distanceInState (saved);
+
+        if (std::none_of (std::begin (distances), std::end (distances),
+                          [savedMetres] (float d) { return std::abs (d - savedMetres) < 1.0e-3f; }))
+            ++badSaves;
+    }
+
+    audio.join();
+    face.join();
+
+    EXPECT_EQ (badSaves, 0) << "of " << saves << " saves";
+    EXPECT_TRUE (outputFinite);
+    EXPECT_EQ (processor->processedBlocks.load(), blocksRun.load());
+}
