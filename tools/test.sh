@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the full build (all plug-in formats, tests,
 # benchmarks) under a virtual display, then the street model again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the engine's threading test
+# under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -18,3 +19,13 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTAMSEL_MODEL_ONLY=ON -DT
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 cmake --build build-sanitize --parallel "$jobs"
 ctest --test-dir build-sanitize --output-on-failure --no-tests=error --parallel "$jobs"
+
+# The engine's threads under ThreadSanitizer: only the test that runs audio blocks,
+# state saves and restores and parameter changes at once is built (at -O1, to keep
+# the instrumented JUCE build short); any report fails the run.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DTAMSEL_BUILD_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_C_FLAGS="-fsanitize=thread" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
+cmake --build build-tsan --target tamsel_engine_concurrency_tests --parallel "$jobs"
+TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/engine/tamsel_engine_concurrency_tests
