@@ -28,7 +28,7 @@ void paintWholeWindow (benchmark::State& state)
     for (auto _ : state)
         face.editor->paintEntireComponent (g, false);
 }
-BENCHMARK (paintWholeWindow)->Arg (720)->Arg (1080)->Arg (1440)->Unit (benchmark::kMillisecond);
+BENCHMARK (paintWholeWindow)->Arg (720)->Arg (1008)->Arg (1080)->Arg (1440)->Unit (benchmark::kMillisecond);
 
 // What one frame of a glide from 16 m towards 80 m repaints: the card's and the tab's areas.
 void paintGlideFrameAreas (benchmark::State& state)
@@ -49,7 +49,7 @@ void paintGlideFrameAreas (benchmark::State& state)
         }
     }
 }
-BENCHMARK (paintGlideFrameAreas)->Arg (720)->Arg (1440)->Unit (benchmark::kMicrosecond);
+BENCHMARK (paintGlideFrameAreas)->Arg (720)->Arg (1008)->Arg (1440)->Unit (benchmark::kMicrosecond);
 
 void idleFrame (benchmark::State& state)
 {
