@@ -8,11 +8,14 @@ height h at (.., VPY + FOCAL * (1 - h) / z).
 import math
 import random
 
-from geometry import (DESIGN_H, DESIGN_W, FEET, RAIL_END, SLIT_A, SLIT_B, VPX, VPY, ray_x)
+from geometry import (CARD, DESIGN_H, DESIGN_W, FEET, RAIL_END, SLIT_A, SLIT_B, VPX, VPY, ray_x)
 from palette import (ACCENT, ACCENT_DEEP, BACKGROUND, OUTLINE, PANEL, TEXT, TEXT_DIM, WARN)
 from svg import circle, document, ellipse, group, mix, num, path, poly, pts, rect, shadow_filter, blur_filter
 
 FOCAL = 700.0
+# The performer card's height over the ground in camera heights: its top above the feet
+# over the feet's depth below the horizon.
+CARD_HEIGHT = (FEET[1] - CARD[1]) / (FEET[1] - VPY)
 
 # Street lines as offsets from the camera's line, in camera heights (slopes through the vanishing point).
 LEFT_WALL, LEFT_KERB, LEFT_KERB_EDGE = -1.8, -0.95, -0.91
@@ -211,7 +214,8 @@ def house(side, z, z_near, height, colour, roof, shop, rng):
         parts.append(poly([(lo, base), (lo, top), (mid, apex), (hi, top), (hi, base)], fill=wall))
         parts.append(path("M%s,%sL%s,%sL%s,%s" % (num(lo), num(top), num(mid), num(apex), num(hi), num(top)),
                           fill="none", stroke=light, stroke_width=num(0.045 * s), stroke_linejoin="round"))
-        parts.append(circle(mid, top - 0.22 * s, 0.08 * s, fill=rng.choice(LIT) if rng.random() < 0.6 else dark))
+        if s < 200:  # a round attic window, where it is not cut by the picture's edge
+            parts.append(circle(mid, top - 0.22 * s, 0.08 * s, fill=rng.choice(LIT) if rng.random() < 0.6 else dark))
     elif roof == "steps":
         steps, pts_ = 4, [(lo, base)]
         for i in range(steps):
@@ -301,7 +305,8 @@ def house(side, z, z_near, height, colour, roof, shop, rng):
     return group(parts, filter="url(#flat%s%s)" % ("L" if side < 0 else "R", size))
 
 
-def buildings(defs, layers):
+def buildings(defs, layers, tops):
+    """Adds the houses to the layers; tops collects (side, depth, screen y of the roof line)."""
     defs.append("<linearGradient id=\"facadeShade\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
                 "<stop offset=\"0\" stop-color=\"#ffd9a0\" stop-opacity=\"0.10\"/>"
                 "<stop offset=\"0.55\" stop-color=\"#1a1020\" stop-opacity=\"0\"/>"
@@ -318,6 +323,7 @@ def buildings(defs, layers):
             roof = rng.choice(["plain", "gable", "gable", "steps", "mansard", "plain"])
             shop = rng.random() < 0.4
             layers.append((z, house(side, z, z_near, height, colour, roof, shop, random.Random(rng.random()))))
+            tops.append((side, z, VPY + FOCAL / z * (1.0 - height)))
             z_near = z
             z *= rng.uniform(1.42, 1.7) if z < 20 else rng.uniform(1.25, 1.45)
 
@@ -357,13 +363,26 @@ def lamps(defs, body):
     return pools, posts
 
 
-def festoons(defs, layers):
+def festoons(defs, layers, tops):
+    """Strings of lights across the street, each end fixed to the house front behind it."""
     defs.append(blur_filter("bulbGlow", 1.6))
-    for z, height in ((7.6, 2.15), (12.5, 2.0), (19.5, 1.9)):
+    def fixed(side, z, y):
+        behind = [(depth, top) for s, depth, top in tops if s == side and depth > z]
+        if not behind:
+            return y
+        roof = min(behind)[1]
+        return max(y, roof + 0.25 * FOCAL / z)
+
+    for z, height in ((7.6, 2.1), (12.5, 2.0), (19.5, 1.9)):
         strings = []
         (x0, y0), (x1, y1) = screen(LEFT_WALL + 0.05, z, height), screen(RIGHT_WALL - 0.05, z, height)
+        y0, y1 = fixed(-1, z, y0), fixed(1, z, y1)
         sag = 0.3 * FOCAL / z
         mx, my = (x0 + x1) / 2, (y0 + y1) / 2 + 2 * sag
+        # Keep the lowest point above the head of a performer standing further away than
+        # the string (the card is drawn over the whole panel, so it must never cross it).
+        head = VPY + (FOCAL / z) * (1.0 - CARD_HEIGHT)
+        my = min(my, 2 * (head - 4.0) - 0.5 * (y0 + y1))
         strings.append(path("M%s,%sQ%s,%s %s,%s" % (num(x0), num(y0), num(mx), num(my), num(x1), num(y1)),
                             fill="none", stroke="#1d1820", stroke_width=num(max(0.4, 0.012 * FOCAL / z))))
         n = 13
@@ -390,13 +409,13 @@ def slot_and_slit(defs, body):
     nx, ny = -uy, ux
     a = (fx - ux * 3, fy - uy * 3)
     b = (rx + ux * 2, ry + uy * 2)
-    wa, wb = 1.5, 0.8
+    wa, wb = 1.15, 0.6
     groove = [(a[0] + nx * wa, a[1] + ny * wa), (b[0] + nx * wb, b[1] + ny * wb),
               (b[0] - nx * wb, b[1] - ny * wb), (a[0] - nx * wa, a[1] - ny * wa)]
     lip = [(a[0] + nx * (wa + 0.7), a[1] + ny * (wa + 0.7)), (b[0] + nx * (wb + 0.4), b[1] + ny * (wb + 0.4)),
            (b[0] + nx * wb, b[1] + ny * wb), (a[0] + nx * wa, a[1] + ny * wa)]
     body.append(poly(lip, fill="#e6c3a0", opacity="0.6"))
-    body.append(poly(groove, fill="#120e12"))
+    body.append(poly(groove, fill="#1a1216", opacity="0.92"))
     (ax, ay), (bx, by) = SLIT_A, SLIT_B
     mx, my = (ax + bx) / 2, (ay + by) / 2
     body.append(path("M%s,%sQ%s,%s %s,%sQ%s,%s %s,%sZ" % (
@@ -447,8 +466,9 @@ def svg():
     body.append(group(pools))
     slot_and_slit(defs, body)
     layers = list(posts)
-    festoons(defs, layers)
-    buildings(defs, layers)
+    tops = []
+    buildings(defs, layers, tops)
+    festoons(defs, layers, tops)
     layers.sort(key=lambda layer: -layer[0])
     body += [element for _, element in layers]
     cat(defs, body)

@@ -94,6 +94,17 @@ def main():
             if window_scale == 1:
                 sheet.append(png)
             print(png)
+    # The card's whole road, at more distances, cropped around the slot (1x).
+    crops = []
+    for metres in (8, 10, 12, 16, 25, 40, 80):
+        svg_file.write_text(scene(1, metres), encoding="utf-8")
+        png = out_dir / ("road-%dm.png" % metres)
+        subprocess.run(["rsvg-convert", "-o", str(png), str(svg_file)], check=True)
+        subprocess.run(["convert", str(png), "-crop", "170x340+370+150", "+repage", str(png)], check=True)
+        crops.append(str(png))
+    subprocess.run(["convert"] + crops + ["+append", str(out_dir / "road@1x.png")], check=True)
+    for png in crops:
+        pathlib.Path(png).unlink()
     svg_file.unlink()
     # The three distances side by side, and the three 3x details of the card and the tab.
     subprocess.run(["convert"] + [str(p) for p in sheet] + ["+append", str(out_dir / "sheet@1x.png")], check=True)
