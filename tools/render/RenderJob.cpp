@@ -1,0 +1,326 @@
+#include "RenderJob.h"
+#include <juce_audio_formats/juce_audio_formats.h>
+#include "TamselProcessor.h"
+#include <cmath>
+
+namespace tamsel::render
+{
+namespace
+{
+constexpr int largestBlock = 1 << 16;
+
+std::optional<double> parseNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.+-eE"))
+        return {};
+
+    const auto value = trimmed.getDoubleValue();
+    return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
+}
+
+// The built-in test signal, mono at 48 kHz: four clicks, a burst of noise and a short
+// rising tone, each followed by room for the street's echoes.
+std::unique_ptr<juce::AudioBuffer<float>> makeTestSignal (double sampleRate)
+{
+    const auto seconds = [sampleRate] (double s) { return (int) std::lround (s * sampleRate); };
+    auto signal = std::make_unique<juce::AudioBuffer<float>> (1, seconds (3.0));
+    signal->clear();
+    auto* samples = signal->getWritePointer (0);
+
+    for (int click = 0; click < 4; ++click)
+        samples[seconds (0.25 * click)] = 0.8f;
+
+    juce::Random random (7);
+
+    for (int i = seconds (1.0); i < seconds (1.5); ++i)
+        samples[i] = 0.25f * (2.0f * random.nextFloat() - 1.0f);
+
+    double phase = 0.0;
+
+    for (int i = seconds (2.0); i < seconds (2.5); ++i)
+    {
+        const auto t = (double) (i - seconds (2.0)) / sampleRate;
+        phase += juce::MathConstants<double>::twoPi * (200.0 + 1600.0 * t) / sampleRate;
+        const auto envelope = std::sin (juce::MathConstants<double>::pi * t / 0.5);
+        samples[i] = (float) (0.4 * envelope * std::sin (phase));
+    }
+
+    return signal;
+}
+
+// Where the input comes from: a WAV file, read block by block, or the test signal.
+class Source
+{
+public:
+    bool openFile (const juce::File& file, juce::String& error)
+    {
+        if (! file.existsAsFile())
+        {
+            error = "cannot read " + file.getFullPathName() + ": no such file";
+            return false;
+        }
+
+        reader.reset (juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
+
+        if (reader == nullptr)
+        {
+            error = "cannot read " + file.getFullPathName() + ": not a WAV file JUCE can read";
+            return false;
+        }
+
+        const auto bits = (int) reader->bitsPerSample;
+        const auto isFloat = reader->usesFloatingPointData;
+
+        if (! ((bits == 16 && ! isFloat) || (bits == 24 && ! isFloat) || (bits == 32 && isFloat)))
+        {
+            error = file.getFileName() + ": " + juce::String (bits) + "-bit " + (isFloat ? "float" : "PCM")
+                    + " is not supported (16- or 24-bit PCM, or 32-bit float)";
+            return false;
+        }
+
+        if (reader->numChannels < 1 || reader->numChannels > 2)
+        {
+            error = file.getFileName() + ": " + juce::String ((int) reader->numChannels)
+                    + " channels; only mono and stereo files are supported";
+            return false;
+        }
+
+        if (! (reader->sampleRate > 0.0) || ! std::isfinite (reader->sampleRate))
+        {
+            error = file.getFileName() + ": the file gives no usable sample rate";
+            return false;
+        }
+
+        return true;
+    }
+
+    void openTestSignal()
+    {
+        testSignalRate = 48000.0;
+        testSignal = makeTestSignal (testSignalRate);
+    }
+
+    double sampleRate() const { return reader != nullptr ? reader->sampleRate : testSignalRate; }
+    int numChannels() const { return reader != nullptr ? (int) reader->numChannels : 1; }
+    juce::int64 length() const { return reader != nullptr ? reader->lengthInSamples : testSignal->getNumSamples(); }
+
+    // Fills channels 0 (and 1 for stereo) of the block from the given position.
+    bool read (juce::AudioBuffer<float>& block, juce::int64 position, int numSamples)
+    {
+        if (reader != nullptr)
+            return reader->read (&block, 0, numSamples, position, true, numChannels() > 1);
+
+        block.copyFrom (0, 0, *testSignal, 0, (int) position, numSamples);
+        return true;
+    }
+
+private:
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<juce::AudioBuffer<float>> testSignal;
+    double testSignalRate = 0.0;
+};
+
+RenderResult fail (juce::String message)
+{
+    RenderResult result;
+    result.error = std::move (message);
+    return result;
+}
+} // namespace
+
+juce::String usage()
+{
+    return "usage: tamsel-render --distance METRES --output OUT.wav [--block SAMPLES] [IN.wav]\n"
+           "\n"
+           "Renders IN.wav (mono or stereo; 16- or 24-bit PCM or 32-bit float) through Tamsel\n"
+           "at the given distance (8 to 80 m) into OUT.wav, 32-bit float stereo at the input's\n"
+           "rate, followed by the plug-in's 3 s tail. Without IN.wav it renders a short\n"
+           "built-in test signal (clicks, noise, a rising tone) at 48 kHz.\n"
+           "\n"
+           "  -d, --distance METRES   distance across the street, 8 to 80\n"
+           "  -o, --output OUT.wav    where to write (replaced only when the render succeeds)\n"
+           "  -b, --block SAMPLES     block size, 1 to 65536 (default 512)\n"
+           "  -h, --help              this text\n";
+}
+
+ParsedArguments parseArguments (const juce::StringArray& arguments)
+{
+    ParsedArguments parsed;
+    RenderSettings settings;
+    bool haveDistance = false, haveOutput = false, haveInput = false;
+
+    const auto error = [&parsed] (const juce::String& message)
+    {
+        parsed.error = message;
+        return parsed;
+    };
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+        const auto takesValue = argument == "-d" || argument == "--distance" || argument == "-o" || argument == "--output"
+                                || argument == "-b" || argument == "--block";
+
+        if (argument == "-h" || argument == "--help")
+        {
+            parsed.helpRequested = true;
+            return parsed;
+        }
+
+        if (takesValue)
+        {
+            if (i + 1 >= arguments.size())
+                return error (argument + " needs a value");
+
+            const auto value = arguments[++i];
+
+            if (argument == "-d" || argument == "--distance")
+            {
+                const auto metres = parseNumber (value);
+
+                if (! metres || *metres < 8.0 || *metres > 80.0)
+                    return error ("the distance must be a number of metres from 8 to 80, not \"" + value + "\"");
+
+                settings.distanceMetres = *metres;
+                haveDistance = true;
+            }
+            else if (argument == "-o" || argument == "--output")
+            {
+                if (value.isEmpty())
+                    return error ("the output file name is empty");
+
+                settings.output = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+                haveOutput = true;
+            }
+            else
+            {
+                const auto samples = parseNumber (value);
+
+                if (! samples || *samples != std::floor (*samples) || *samples < 1.0 || *samples > largestBlock)
+                    return error ("the block size must be a whole number from 1 to 65536, not \"" + value + "\"");
+
+                settings.blockSize = (int) *samples;
+            }
+        }
+        else if (argument.startsWith ("-") && argument.length() > 1)
+        {
+            return error ("unknown option " + argument);
+        }
+        else
+        {
+            if (haveInput)
+                return error ("only one input file, please (got \"" + settings.input.getFileName() + "\" and \""
+                              + argument + "\")");
+
+            settings.input = juce::File::getCurrentWorkingDirectory().getChildFile (argument);
+            haveInput = true;
+        }
+    }
+
+    if (! haveDistance)
+        return error ("no distance given (--distance METRES)");
+
+    if (! haveOutput)
+        return error ("no output file given (--output OUT.wav)");
+
+    if (haveInput && settings.input == settings.output)
+        return error ("the output would overwrite the input");
+
+    parsed.settings = settings;
+    return parsed;
+}
+
+RenderResult render (const RenderSettings& settings)
+{
+    Source source;
+    juce::String error;
+
+    if (settings.input == juce::File())
+        source.openTestSignal();
+    else if (! source.openFile (settings.input, error))
+        return fail (error);
+
+    const auto sampleRate = source.sampleRate();
+    const auto numInputs = source.numChannels();
+    const auto blockSize = settings.blockSize;
+
+    // The plug-in as a host sets it up: the layout for the file, the distance, then prepare.
+    TamselProcessor processor;
+    processor.setPlayConfigDetails (numInputs, 2, sampleRate, blockSize);
+
+    if (auto* distance = processor.parameters.getParameter ("distance"))
+        distance->setValueNotifyingHost (processor.parameters.getParameterRange ("distance")
+                                             .convertTo0to1 ((float) settings.distanceMetres));
+
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    auto outputDirectory = settings.output.getParentDirectory();
+
+    if (! outputDirectory.isDirectory())
+        return fail ("cannot write " + settings.output.getFullPathName() + ": no such folder");
+
+    juce::TemporaryFile temporary (settings.output, juce::TemporaryFile::useHiddenFile);
+    auto stream = temporary.getFile().createOutputStream();
+
+    if (stream == nullptr)
+        return fail ("cannot write in " + outputDirectory.getFullPathName());
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, 2, 32, {}, 0));
+
+    if (writer == nullptr)
+        return fail ("cannot write a WAV file at " + juce::String (sampleRate) + " Hz");
+
+    stream.release(); // the writer owns it now
+
+    const auto inputLength = source.length();
+    const auto tailLength = (juce::int64) std::ceil (processor.getTailLengthSeconds() * sampleRate);
+    const auto totalLength = inputLength + tailLength;
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    RenderResult result;
+
+    for (juce::int64 position = 0; position < totalLength; position += blockSize)
+    {
+        const auto numSamples = (int) std::min<juce::int64> (blockSize, totalLength - position);
+        block.clear();
+
+        const auto fromInput = (int) juce::jlimit<juce::int64> (0, numSamples, inputLength - position);
+
+        if (fromInput > 0 && ! source.read (block, position, fromInput))
+            return fail ("reading " + settings.input.getFileName() + " failed at sample " + juce::String (position));
+
+        if (numInputs == 1)
+            block.clear (1, 0, numSamples);
+
+        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, numSamples);
+        const auto blocksBefore = processor.processedBlocks.load();
+        processor.processBlock (view, midi);
+
+        // A block the processor refuses is counted nowhere: the rate was not one it can run at.
+        if (processor.processedBlocks.load() == blocksBefore)
+            return fail ("Tamsel cannot run at " + juce::String (sampleRate) + " Hz");
+
+        if (! writer->writeFromAudioSampleBuffer (view, 0, numSamples))
+            return fail ("writing " + settings.output.getFullPathName() + " failed (disk full?)");
+
+        result.samplesWritten += numSamples;
+    }
+
+    if (! writer->flush())
+        return fail ("writing " + settings.output.getFullPathName() + " failed (disk full?)");
+
+    writer.reset(); // finishes the header
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return fail ("cannot move the render into place at " + settings.output.getFullPathName());
+
+    result.succeeded = true;
+    result.sampleRate = sampleRate;
+    result.inputChannels = numInputs;
+    return result;
+}
+} // namespace tamsel::render

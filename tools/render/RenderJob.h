@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <optional>
+
+// One offline render of Tamsel over a WAV file, run the way a host's offline process
+// runs a plug-in: prepared at the file's rate, the distance set before the first block,
+// fixed-size blocks, then the reported tail in silence so the street's echoes ring out.
+namespace tamsel::render
+{
+struct RenderSettings
+{
+    double distanceMetres = 16.0;
+    int blockSize = 512;
+    juce::File input; // none: the built-in test signal
+    juce::File output;
+};
+
+struct ParsedArguments
+{
+    std::optional<RenderSettings> settings; // empty when there is nothing to render
+    juce::String error;                     // why not, when the arguments are wrong
+    bool helpRequested = false;
+};
+
+ParsedArguments parseArguments (const juce::StringArray& arguments);
+juce::String usage();
+
+struct RenderResult
+{
+    bool succeeded = false;
+    juce::String error;
+    double sampleRate = 0.0;
+    int inputChannels = 0;
+    juce::int64 samplesWritten = 0;
+};
+
+// Writes the output through a temporary file beside it, renamed into place only when
+// the whole render succeeded, so a failed render never leaves a file that looks whole.
+RenderResult render (const RenderSettings& settings);
+} // namespace tamsel::render
