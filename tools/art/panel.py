@@ -305,8 +305,40 @@ def house(side, z, z_near, height, colour, roof, shop, rng):
     return group(parts, filter="url(#flat%s%s)" % ("L" if side < 0 else "R", size))
 
 
+def shop_sign(side, z):
+    """A paper sign with a note on it, hung out over the pavement on an iron bracket."""
+    s = FOCAL / z
+    x_in, base = inner_x(side, z), VPY + s
+    y = base - 1.35 * s
+    reach = 0.42 * s
+    x_end = x_in - side * reach
+    r = 0.12 * s
+    cx, cy = x_in - side * reach * 0.6, y + 0.08 * s + r
+    iron = "#1d1820"
+    parts = [
+        path("M%s,%sL%s,%s" % (num(x_in), num(y), num(x_end), num(y)), stroke=iron,
+             stroke_width=num(0.03 * s), fill="none"),
+        path("M%s,%sL%s,%s" % (num(x_in), num(y + 0.2 * s), num(x_in - side * reach * 0.45), num(y)),
+             stroke=iron, stroke_width=num(0.02 * s), fill="none"),
+        path("M%s,%sL%s,%s" % (num(cx), num(y), num(cx), num(cy - r)), stroke=iron,
+             stroke_width=num(0.012 * s), fill="none"),
+        circle(cx, cy, r * 1.08, fill=ACCENT_DEEP),
+        circle(cx, cy, r, fill=TEXT),
+        # A quaver: its head, its stem and its flag.
+        ellipse(cx - 0.0225 * s, cy + 0.045 * s, 0.034 * s, 0.026 * s, fill=ACCENT,
+                transform="rotate(-20 %s %s)" % (num(cx - 0.0225 * s), num(cy + 0.045 * s))),
+        path("M%s,%sL%s,%s" % (num(cx + 0.0075 * s), num(cy + 0.041 * s), num(cx + 0.0075 * s), num(cy - 0.075 * s)),
+             stroke=ACCENT, stroke_width=num(0.014 * s), fill="none"),
+        path("M%s,%s q%s,%s %s,%s" % (num(cx + 0.0075 * s), num(cy - 0.075 * s), num(0.015 * s), num(0.038 * s),
+                                      num(0.052 * s), num(0.052 * s)),
+             stroke=ACCENT, stroke_width=num(0.014 * s), fill="none", stroke_linecap="round"),
+    ]
+    return group(parts, filter="url(#signShadow)")
+
+
 def buildings(defs, layers, tops):
     """Adds the houses to the layers; tops collects (side, depth, screen y of the roof line)."""
+    defs.append(shadow_filter("signShadow", 2.0, 1.6, 1.6, 0.5, "#0e0814"))
     defs.append("<linearGradient id=\"facadeShade\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
                 "<stop offset=\"0\" stop-color=\"#ffd9a0\" stop-opacity=\"0.10\"/>"
                 "<stop offset=\"0.55\" stop-color=\"#1a1020\" stop-opacity=\"0\"/>"
@@ -317,6 +349,7 @@ def buildings(defs, layers, tops):
     for side, seed in ((-1, 21), (1, 34)):
         rng = random.Random(seed)
         z, z_near = 2.3 if side < 0 else 2.0, None
+        signed = False
         while z < 75:
             height = rng.uniform(1.6, 2.5) if z < 14 else rng.uniform(1.3, 2.1)
             colour = rng.choice(FACADES)
@@ -324,6 +357,9 @@ def buildings(defs, layers, tops):
             shop = rng.random() < 0.4
             layers.append((z, house(side, z, z_near, height, colour, roof, shop, random.Random(rng.random()))))
             tops.append((side, z, VPY + FOCAL / z * (1.0 - height)))
+            if side < 0 and not signed and 60 < inner_x(side, z) < 220:
+                layers.append((z - 0.001, shop_sign(side, z)))
+                signed = True
             z_near = z
             z *= rng.uniform(1.42, 1.7) if z < 20 else rng.uniform(1.25, 1.45)
 
