@@ -145,6 +145,14 @@ def ground(defs, body):
                 "<stop offset=\"1\" stop-color=\"#ffc46a\" stop-opacity=\"0\"/></radialGradient>"
                 % (num(VPX), num(VPY), num(VPX), num(VPY), num(-VPX), num(-VPY)))
     body.append(poly(band(LEFT_KERB_EDGE, RIGHT_KERB_EDGE), fill="url(#roadGlow)"))
+    # Setts: faint rows across the road, closer together with depth.
+    rows = []
+    z = 2.2
+    while z < 26:
+        (x0, y), (x1, _) = screen(LEFT_KERB_EDGE, z), screen(RIGHT_KERB_EDGE, z)
+        rows.append(path("M%s,%sL%s,%s" % (num(x0), num(y), num(x1), num(y))))
+        z *= 1.045
+    body.append(group(rows, stroke="#14101a", stroke_opacity="0.22", stroke_width="0.5", fill="none"))
     # Paving slabs: lines across both pavements, evenly spaced in depth.
     lines = []
     z = 1.6
@@ -372,6 +380,11 @@ def lamp(side_x, z, arm):
     glow = []
     glow.append(ellipse(bx + arm * 0.2 * scale, by, 0.95 * scale, 0.95 * scale * scale / FOCAL * 1.3,
                         fill="url(#pool)"))
+    # The lamp's streak on the damp road, running towards us (the lamps whose heads hang over it).
+    near = FOCAL / max(1.2, z - 1.4)
+    if arm > 0:
+        glow.append(ellipse(head_x, (by + VPY + near) / 2 + 0.05 * scale, 0.07 * scale, (VPY + near - by) / 2,
+                            fill="url(#streak)"))
     post = path("M%s,%sL%s,%sQ%s,%s %s,%s" % (num(bx), num(by), num(tx), num(ty), num(tx), num(ty - 0.12 * scale),
                                               num(head_x), num(ty - 0.06 * scale)),
                 fill="none", stroke="#1d1820", stroke_width=num(w), stroke_linecap="round")
@@ -384,6 +397,8 @@ def lamp(side_x, z, arm):
 
 def lamps(defs, body):
     defs.append("<radialGradient id=\"pool\"><stop offset=\"0\" stop-color=\"#ffc857\" stop-opacity=\"0.45\"/>"
+                "<stop offset=\"1\" stop-color=\"#ffc857\" stop-opacity=\"0\"/></radialGradient>")
+    defs.append("<radialGradient id=\"streak\"><stop offset=\"0\" stop-color=\"#ffc857\" stop-opacity=\"0.35\"/>"
                 "<stop offset=\"1\" stop-color=\"#ffc857\" stop-opacity=\"0\"/></radialGradient>")
     defs.append("<radialGradient id=\"lampGlow\"><stop offset=\"0\" stop-color=\"#ffd98a\" stop-opacity=\"0.9\"/>"
                 "<stop offset=\"0.25\" stop-color=\"#ffc857\" stop-opacity=\"0.45\"/>"
