@@ -43,7 +43,7 @@ void TamselEditor::setUpPullTab()
         pullTabAttachment = std::make_unique<juce::SliderParameterAttachment> (*distance, pullTab, nullptr);
 
         if (const auto index = distance->getParameterIndex(); index >= 0)
-            pullTab.getProperties().set ("qzControlParameterIndex", index);
+            pullTab.getProperties().set (qz::controlParameterIndexKey(), index);
 
         pullTab.setDoubleClickReturnValue (true,
                                            distance->convertFrom0to1 (distance->getDefaultValue()),

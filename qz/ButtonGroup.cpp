@@ -1,4 +1,5 @@
 #include "qz/ButtonGroup.h"
+#include "qz/ControlProperties.h"
 #include <atomic>
 
 namespace qz
@@ -24,7 +25,7 @@ ButtonGroup::ButtonGroup (juce::AudioProcessorValueTreeState& state, const juce:
 
     // The editor answers the host's question about a press on any button from here.
     if (const auto parameterIndex = parameter->getParameterIndex(); parameterIndex >= 0)
-        getProperties().set ("qzControlParameterIndex", parameterIndex);
+        getProperties().set (controlParameterIndexKey(), parameterIndex);
 
     const auto choices = parameter->getAllValueStrings();
     const auto radioId = nextRadioGroupId();

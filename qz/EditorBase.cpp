@@ -212,7 +212,7 @@ int EditorBase::getControlParameterIndex (juce::Component& component)
     // The editor's own properties are never consulted.
     for (auto* c = &component; c != this;)
     {
-        if (const auto* index = c->getProperties().getVarPointer ("qzControlParameterIndex"))
+        if (const auto* index = c->getProperties().getVarPointer (controlParameterIndexKey()))
             return (int) *index;
 
         c = c->getParentComponent();

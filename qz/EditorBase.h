@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qz/Art.h"
+#include "qz/ControlProperties.h"
 #include "qz/LookAndFeel.h"
 #include "qz/Palette.h"
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -51,8 +52,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** Under the AAX wrapper, the "qzControlParameterIndex" of the component or of its
-        nearest ancestor below the editor; otherwise -1. */
+    /** Under the AAX wrapper, the controlParameterIndexKey() property of the component or
+        of its nearest ancestor below the editor; otherwise -1. */
     int getControlParameterIndex (juce::Component& component) override;
 
     /** Places the subclass's controls in the content rectangle; called last by resized(). */

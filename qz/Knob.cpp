@@ -1,4 +1,5 @@
 #include "qz/Knob.h"
+#include "qz/ControlProperties.h"
 #include "qz/Palette.h"
 
 namespace qz
@@ -24,7 +25,7 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
     // Found by the editor base when the AAX host asks which parameter a control drives.
     if (auto* parameter = state.getParameter (paramID))
         if (parameter->getParameterIndex() >= 0)
-            getProperties().set ("qzControlParameterIndex", parameter->getParameterIndex());
+            getProperties().set (controlParameterIndexKey(), parameter->getParameterIndex());
 
     label.setText (name, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);

@@ -344,6 +344,13 @@ INSTANTIATE_TEST_SUITE_P (EditorBase, ControlParameterIndexTest,
                                              ParameterIndexCase { "undefined", juce::AudioProcessor::wrapperType_Undefined, -1 }),
                           RowName());
 
+TEST (EditorBase, ControlParameterIndexKeyIsOneSharedIdentifier)
+{
+    const auto& key = qz::controlParameterIndexKey();
+    EXPECT_EQ (key.toString(), "qzControlParameterIndex") << "the name the controls and the host lookup share";
+    EXPECT_EQ (&key, &qz::controlParameterIndexKey()) << "made once, then handed out again";
+}
+
 TEST (EditorBase, KnobStoresItsParameterIndexForTheHost)
 {
     auto processor = TestProcessor::makeUnder (juce::AudioProcessor::wrapperType_AAX);
