@@ -38,9 +38,11 @@ int ArtImage::pickScaleIndex (float imageScale) const
     if (maxScale <= 0)
         return 0;
 
-    // The tolerance keeps a scale a hair above a whole number on the lower density.
-    const auto wantedScale = std::ceil ((double) imageScale - 0.001);
-    const int wanted = wantedScale >= 3.0 ? 3 : (wantedScale >= 2.0 ? 2 : 1);
+    // The tolerance keeps a scale a hair above a whole number on the lower density. In
+    // single precision like the scale itself: 1.001f minus the tolerance is 1 (1x), where
+    // in double precision it stays above 1 (2x).
+    const auto wantedScale = std::ceil (imageScale - 0.001f);
+    const int wanted = wantedScale >= 3.0f ? 3 : (wantedScale >= 2.0f ? 2 : 1);
 
     // Upwards first: a picture scaled down looks better than one scaled up.
     for (int density = wanted; density <= 3; ++density)
