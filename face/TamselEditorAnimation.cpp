@@ -64,12 +64,13 @@ void TamselEditor::advance (float dt)
     const auto p = distance != nullptr ? distance->getValue() : smoothedDistance;
     smoothedDistance = smoothTowards (smoothedDistance, p, dt, distanceSeconds);
 
-    // Draw when a value moved visibly, or has just settled on its target with a last
-    // step smaller than the thresholds.
+    // Draw when a value moved visibly, or has just settled on its target (the card
+    // upright included) with a last step smaller than the thresholds: a held lean is
+    // drawn where it rests, not one sub-threshold step short of it.
     const auto distanceMoved = std::abs (smoothedDistance - shownDistance) > distanceThreshold
                                || (smoothedDistance != shownDistance && smoothedDistance == p);
     const auto tiltMoved = std::abs (bobAngle - shownBob) > tiltThresholdDegrees
-                           || (bobAngle != shownBob && bobAngle == 0.0f);
+                           || (bobAngle != shownBob && (bobAngle == 0.0f || bobAngle == tiltTarget));
 
     if (! distanceMoved && ! tiltMoved)
         return;

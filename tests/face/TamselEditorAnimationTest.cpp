@@ -136,7 +136,7 @@ TEST_F (FaceAnimationFrames, AToneTurnsTheLeanFourTimesThenHoldsIt)
     EXPECT_EQ (turns, (std::vector<int> { 0, 6, 12, 18 }));
     EXPECT_EQ (Probe::bobSign (*editor), 1.0f);
     EXPECT_EQ (Probe::bobAngle (*editor), 1.5f);
-    EXPECT_NEAR (Probe::shownBob (*editor), 1.5f, 0.01f); // the last step under the threshold is not drawn
+    EXPECT_EQ (Probe::shownBob (*editor), 1.5f);
 
     // Held: a steady tone repaints nothing more.
     editor->repaints.clear();
@@ -154,6 +154,47 @@ TEST_F (FaceAnimationFrames, AToneTurnsTheLeanFourTimesThenHoldsIt)
     EXPECT_EQ (framesToUpright, 41);
     EXPECT_EQ (Probe::bobAngle (*editor), 0.0f);
 }
+
+// A steady tone at any level: the lean settles on its target and is drawn exactly there,
+// although its last steps are smaller than the tilt threshold.
+struct HeldToneCase
+{
+    const char* name;
+    float peak;
+    float level; // the target level of that peak
+};
+
+void PrintTo (const HeldToneCase& c, std::ostream* os) { *os << c.name; }
+
+const HeldToneCase heldToneCases[] = {
+    { "fullScale", 1.0f, 1.0f },
+    { "minus20dB", 0.1f, 22.0f / 30.0f },
+    { "minus30dB", 0.0316f, 0.4f },
+};
+
+class HeldTone : public FaceAnimationFrames, public ::testing::WithParamInterface<HeldToneCase>
+{
+};
+
+TEST_P (HeldTone, LeanIsDrawnWhereItRests)
+{
+    const auto& c = GetParam();
+
+    for (int f = 0; f < 120; ++f)
+        frame (c.peak, true);
+
+    EXPECT_NEAR (Probe::level (*editor), c.level, 2.0e-3f);
+    EXPECT_EQ (std::abs (Probe::bobAngle (*editor)), Probe::level (*editor) * 1.5f);
+    EXPECT_EQ (Probe::shownBob (*editor), Probe::bobAngle (*editor));
+
+    editor->repaints.clear();
+    for (int f = 0; f < 30; ++f)
+        frame (c.peak, true);
+    EXPECT_TRUE (editor->repaints.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Face, HeldTone, ::testing::ValuesIn (heldToneCases),
+                          [] (const auto& row) { return std::string (row.param.name); });
 
 TEST_F (FaceAnimationFrames, IdleFramesRequestNoRepaint)
 {
