@@ -47,13 +47,14 @@ TamselEditor::TamselEditor (TamselProcessor& p, const qz::ArtSource& art)
 
     lastBlockCount = processor.processedBlocks.load();
 
-    frameTimer.callback = [this]
+    const auto onFrame = [this]
     {
         const auto now = juce::Time::getMillisecondCounterHiRes();
         const auto dt = tamsel::face::getFrameSeconds (now, lastFrameMs);
         lastFrameMs = now;
         advance (dt);
     };
+    frameTimer.callback = onFrame;
     frameTimer.startTimerHz (30);
 
     setUpWindow();

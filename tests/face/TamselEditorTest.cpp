@@ -56,7 +56,8 @@ TEST_F (FaceEditor, PullTabTellsAssistiveTechnologyWhatItIs)
 
     EXPECT_EQ (pullTab.getTitle(), "Distance");
     EXPECT_EQ (pullTab.getDescription(), "Distance to the tamsel across the street, 8 to 80 metres, with the loudness matched.");
-    EXPECT_TRUE (knob.slider.getHelpText().endsWith ("The loudness stays where it was. Double-click to reset."));
+    EXPECT_EQ (knob.slider.getHelpText(), "How far along the street the tamsel is, from 8 metres (straight across) to 80. Further away the pavement's notch climbs, the echoes off the walls close in on him, the image narrows and the flutter between the buildings takes over. The loudness stays where it was. Double-click to reset.");
+    EXPECT_EQ (knob.slider.getDescription(), pullTab.getDescription());
     EXPECT_EQ (pullTab.getHelpText(), knob.slider.getHelpText() + " On the face it is the paper pull tab coming out of a slit in the pavement: pull it out towards you to send him back along the street, push it in to bring him nearer. With the tab focused, the arrow keys move him too.");
     EXPECT_TRUE (pullTab.getWantsKeyboardFocus());
     EXPECT_EQ (pullTab.getSliderStyle(), juce::Slider::LinearVertical);
