@@ -89,12 +89,3 @@ void glyphTextFontFallback (benchmark::State& state)
 }
 BENCHMARK (glyphTextFontFallback)->Unit (benchmark::kMicrosecond);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,9 +4,10 @@ namespace qztest
 {
 //==============================================================================
 TestProcessor::TestProcessor()
-    : AudioProcessor (BusesProperties()
-                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    : StubProcessor ("Test",
+                     BusesProperties()
+                         .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                         .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "STATE", [] {
           juce::AudioProcessorValueTreeState::ParameterLayout layout;
           layout.add (std::make_unique<juce::AudioParameterFloat> (

@@ -5,6 +5,7 @@
 
 #include "qz/EditorBase.h"
 #include "qz/Widgets.h"
+#include "support/StubProcessor.h"
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <map>
@@ -15,31 +16,13 @@ namespace qztest
 {
 /** A processor with one parameter "level", 0 to 10, whose text is "<value> dB" with one
     decimal place. */
-class TestProcessor : public juce::AudioProcessor
+class TestProcessor : public testsupport::StubProcessor
 {
 public:
     TestProcessor();
 
     /** A processor made as the given plug-in wrapper makes it. */
     static std::unique_ptr<TestProcessor> makeUnder (juce::AudioProcessor::WrapperType wrapper);
-
-    const juce::String getName() const override { return "Test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState parameters;
 };

@@ -176,7 +176,8 @@ void dispatchMessages (int milliseconds)
 }
 
 ChoiceProcessor::ChoiceProcessor()
-    : parameters (*this,
+    : StubProcessor ("ChoiceProcessor"),
+      parameters (*this,
                   nullptr,
                   "STATE",
                   {std::make_unique<juce::AudioParameterChoice> (juce::ParameterID{"band", 1}, "Band",

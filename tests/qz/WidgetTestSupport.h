@@ -6,6 +6,7 @@
 
 #include "qz/ArtStore.h"
 #include "qz/Skin.h"
+#include "support/StubProcessor.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 #include <map>
@@ -93,27 +94,10 @@ void dispatchMessages (int milliseconds = 30);
 
 /** A processor with a choice parameter "band" (Low, Mid, High) and a continuous parameter
     "gain", which has no value strings. */
-class ChoiceProcessor : public juce::AudioProcessor
+class ChoiceProcessor : public testsupport::StubProcessor
 {
 public:
     ChoiceProcessor();
-
-    const juce::String getName() const override { return "ChoiceProcessor"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState parameters;
 };
