@@ -48,14 +48,14 @@ bool Knob::hasKnobArt() const
     if (skin == nullptr)
         return false;
 
-    const auto artName = slider.getProperties().getWithDefault ("qzKnobArt", "knob").toString();
+    const auto artName = slider.getProperties().getWithDefault (knobArtKey(), "knob").toString();
     return skin->findImage (artName) != nullptr;
 }
 
 void Knob::setSkin (Skin* newSkin, const juce::String& artName)
 {
     skin = newSkin;
-    slider.getProperties().set ("qzKnobArt", artName);
+    slider.getProperties().set (knobArtKey(), artName);
     valueWindow.setSkin (newSkin);
 
     if (hasKnobArt())
@@ -78,14 +78,16 @@ void Knob::setSkin (Skin* newSkin, const juce::String& artName)
             end = juce::jmax ((float) endDegrees * radiansPerDegree, start);
         }
 
-        // The slider wants a start that is not negative: move the sweep by whole turns.
-        while (start < 0.0f)
+        // The slider wants a start that is not negative: move the sweep by whole turns. A
+        // start too far below zero for a turn to move it in single precision (or not
+        // finite) would never get there: such a sweep is left alone.
+        while (start < 0.0f && start + fullTurnRadians != start)
         {
             start += fullTurnRadians;
             end += fullTurnRadians;
         }
 
-        if (end > start)
+        if (start >= 0.0f && end > start)
             slider.setRotaryParameters (start, end, true);
     }
     else

@@ -1,4 +1,5 @@
 #include "qz/LookAndFeel.h"
+#include "qz/ControlProperties.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace qz
@@ -187,7 +188,7 @@ LookAndFeel::VectorKnobGeometry LookAndFeel::getVectorKnobGeometry (juce::Rectan
 
 void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
 {
-    const auto margin = (float) slider.getProperties().getWithDefault ("qzKnobMargin", 6);
+    const auto margin = (float) slider.getProperties().getWithDefault (knobMarginKey(), 6);
     const juce::Rectangle<float> knobArea ((float) x + margin, (float) y + margin,
                                            juce::jmax (0.0f, (float) width - 2.0f * margin),
                                            juce::jmax (0.0f, (float) height - 2.0f * margin));
@@ -195,7 +196,7 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
 
     if (skin != nullptr)
     {
-        const auto artName = slider.getProperties().getWithDefault ("qzKnobArt", "knob").toString();
+        const auto artName = slider.getProperties().getWithDefault (knobArtKey(), "knob").toString();
 
         if (auto* art = skin->findImage (artName))
         {

@@ -24,24 +24,29 @@ void Selector::setSkin (Skin* newSkin, const juce::String& newArtName)
     repaint();
 }
 
-bool Selector::hasArt() const
+ArtImage* Selector::findArt() const
 {
     if (skin == nullptr || skin->store == nullptr)
-        return false;
+        return nullptr;
 
-    const auto* image = skin->store->findImage (artName);
-    return image != nullptr && image->maxScale > 0;
+    auto* image = skin->store->findImage (artName);
+    return image != nullptr && image->maxScale > 0 ? image : nullptr;
+}
+
+bool Selector::hasArt() const
+{
+    return findArt() != nullptr;
 }
 
 void Selector::paint (juce::Graphics& g)
 {
-    if (hasArt())
+    if (auto* art = findArt())
     {
         const auto frames = skin->descriptions.lookup ("frames." + artName);
         const auto numFrames = juce::jmax (1, frames.isVoid() ? getNumItems() : static_cast<int> (frames));
         const auto frame = juce::jmin (numFrames - 1, juce::jmax (0, getSelectedItemIndex()));
 
-        if (skin->store->findImage (artName)->drawFrame (g, getLocalBounds().toFloat(), skin->getImageScale (g), frame, numFrames))
+        if (art->drawFrame (g, getLocalBounds().toFloat(), skin->getImageScale (g), frame, numFrames))
             return;
     }
 

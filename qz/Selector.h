@@ -5,6 +5,7 @@
 namespace qz
 {
 
+struct ArtImage;
 struct Skin;
 
 /** A combo box that shows its selected item as one frame of a picture strip and that, in
@@ -31,6 +32,9 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
 
 private:
+    /** The art-name picture when hasArt(), else null. */
+    ArtImage* findArt() const;
+
     Skin* skin = nullptr;
     juce::String artName{"selector"};
     int clickMode = 0;

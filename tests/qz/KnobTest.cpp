@@ -162,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P (Knob, KnobSweepTest,
                                              SweepCase { "endBeforeStart", R"({ "knob": { "startDegrees": 30, "endDegrees": 10 } })", defaultStart, defaultEnd },
                                              SweepCase { "onlyOneKey", R"({ "knob": { "startDegrees": -150 } })", defaultStart, defaultEnd },
                                              SweepCase { "twoTurnsBelowZero", R"({ "knob": { "startDegrees": -400, "endDegrees": -300 } })", 5.5850534f, 7.3303828f },
+                                             // Too far below zero for a turn to move it in single precision: left alone.
+                                             SweepCase { "startBeyondPrecision", R"({ "knob": { "startDegrees": -1000000000000, "endDegrees": 150 } })", defaultStart, defaultEnd },
                                              SweepCase { "positiveStays", R"({ "knob": { "startDegrees": 30, "endDegrees": 300 } })", 0.5235988f, 5.2359877f }),
                           RowName());
 
