@@ -61,6 +61,24 @@ inline bool channelsEqual (const juce::AudioBuffer<float>& a, int channelA, cons
            && firstDifference (a.getReadPointer (channelA), b.getReadPointer (channelB), a.getNumSamples()) < 0;
 }
 
+// Runs the same input through two processors' processed paths; true when both give
+// the same samples on both output channels.
+inline bool sameOutputFor (TamselProcessor& a, TamselProcessor& b, const juce::AudioBuffer<float>& input)
+{
+    juce::AudioBuffer<float> outputA (input), outputB (input);
+    juce::MidiBuffer midi;
+    a.processBlock (outputA, midi);
+    b.processBlock (outputB, midi);
+    return channelsEqual (outputA, 0, outputB, 0) && channelsEqual (outputA, 1, outputB, 1);
+}
+
+inline juce::AudioBuffer<float> noiseBlock (int numSamples, int64_t seed)
+{
+    juce::AudioBuffer<float> block (2, numSamples);
+    fillWithNoise (block, seed);
+    return block;
+}
+
 inline bool isSilent (const juce::AudioBuffer<float>& buffer, int channel)
 {
     return buffer.findMinMax (channel, 0, buffer.getNumSamples()) == juce::Range<float>();

@@ -67,21 +67,13 @@ TEST (ProcessorAnswers, ResetLeavesTheModelRunning)
     // reset keeps JUCE's default (it does nothing): the tail of earlier blocks plays on.
     auto withReset = makePreparedProcessor();
     auto without = makePreparedProcessor();
-    juce::MidiBuffer midi;
-
-    juce::AudioBuffer<float> a (2, 512);
-    fillWithNoise (a, 11);
-    juce::AudioBuffer<float> b (a);
-    withReset->processBlock (a, midi);
-    without->processBlock (b, midi);
+    ASSERT_TRUE (sameOutputFor (*withReset, *without, noiseBlock (512, 11)));
 
     withReset->reset();
 
-    a.clear();
-    b.clear();
-    withReset->processBlock (a, midi);
-    without->processBlock (b, midi);
-    EXPECT_TRUE (channelsEqual (a, 0, b, 0) && channelsEqual (a, 1, b, 1));
+    juce::AudioBuffer<float> silence (2, 512);
+    silence.clear();
+    EXPECT_TRUE (sameOutputFor (*withReset, *without, silence));
 }
 
 namespace

@@ -39,6 +39,16 @@ public:
 class BothPaths : public testing::TestWithParam<Path>
 {
 };
+
+// A refused block: every channel cleared, nothing published, the model not advanced.
+void expectRefused (const TamselProcessor& processor, const juce::AudioBuffer<float>& buffer, float peakBefore)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        EXPECT_TRUE (isSilent (buffer, channel)) << "channel " << channel;
+
+    EXPECT_EQ (processor.outputPeak.load(), peakBefore);
+    EXPECT_EQ (processor.processedBlocks.load(), 0);
+}
 } // namespace
 
 TEST_P (BothPaths, OneChannelBufferIsClearedAndNothingIsPublished)
@@ -50,9 +60,7 @@ TEST_P (BothPaths, OneChannelBufferIsClearedAndNothingIsPublished)
     fillWithNoise (buffer, 1);
     runBlock (*processor, GetParam(), buffer);
 
-    EXPECT_TRUE (isSilent (buffer, 0));
-    EXPECT_EQ (processor->outputPeak.load(), 0.25f);
-    EXPECT_EQ (processor->processedBlocks.load(), 0);
+    expectRefused (*processor, buffer, 0.25f);
 }
 
 TEST_P (BothPaths, InputWithoutChannelsClearsTheBlockAndPublishesNothing)
@@ -62,14 +70,10 @@ TEST_P (BothPaths, InputWithoutChannelsClearsTheBlockAndPublishesNothing)
     ASSERT_EQ (processor.getTotalNumInputChannels(), 0);
     processor.prepareToPlay (48000.0, 512);
 
-    juce::AudioBuffer<float> buffer (2, 256);
-    fillWithNoise (buffer, 2);
+    auto buffer = noiseBlock (256, 2);
     runBlock (processor, GetParam(), buffer);
 
-    EXPECT_TRUE (isSilent (buffer, 0));
-    EXPECT_TRUE (isSilent (buffer, 1));
-    EXPECT_EQ (processor.outputPeak.load(), 0.0f);
-    EXPECT_EQ (processor.processedBlocks.load(), 0);
+    expectRefused (processor, buffer, 0.0f);
 }
 
 TEST_P (BothPaths, ChannelsBeyondTheSecondComeOutSilent)
@@ -133,34 +137,27 @@ TEST (ProcessorBlock, MonoInputProcessedGivesTheModelsRightSide)
     EXPECT_FALSE (channelsEqual (buffer, 1, buffer, 0));
 }
 
-TEST (ProcessorBlock, MonoInputBypassedCopiesTheLeftToTheRight)
+TEST (ProcessorBlock, BypassedBlockPassesTheInputOnBothSides)
 {
-    auto processor = makePreparedProcessor (48000.0, 512, 1);
+    struct Row
+    {
+        int inputChannels;
+        int rightComesFrom; // the input channel that channel 1 must equal
+    };
 
-    juce::AudioBuffer<float> buffer (2, 300);
-    fillWithNoise (buffer, 5);
-    juce::AudioBuffer<float> input (buffer);
+    for (auto row : { Row { 1, 0 }, Row { 2, 1 } })
+    {
+        SCOPED_TRACE (std::to_string (row.inputChannels) + " input channel(s)");
+        auto processor = makePreparedProcessor (48000.0, 512, row.inputChannels);
+        auto buffer = noiseBlock (300, 5);
+        const juce::AudioBuffer<float> input (buffer);
 
-    juce::MidiBuffer midi;
-    processor->processBlockBypassed (buffer, midi);
+        juce::MidiBuffer midi;
+        processor->processBlockBypassed (buffer, midi);
 
-    EXPECT_TRUE (channelsEqual (buffer, 0, input, 0));
-    EXPECT_TRUE (channelsEqual (buffer, 1, input, 0));
-}
-
-TEST (ProcessorBlock, StereoInputBypassedPassesUnchanged)
-{
-    auto processor = makePreparedProcessor();
-
-    juce::AudioBuffer<float> buffer (2, 300);
-    fillWithNoise (buffer, 6);
-    juce::AudioBuffer<float> input (buffer);
-
-    juce::MidiBuffer midi;
-    processor->processBlockBypassed (buffer, midi);
-
-    EXPECT_TRUE (channelsEqual (buffer, 0, input, 0));
-    EXPECT_TRUE (channelsEqual (buffer, 1, input, 1));
+        EXPECT_TRUE (channelsEqual (buffer, 0, input, 0));
+        EXPECT_TRUE (channelsEqual (buffer, 1, input, row.rightComesFrom));
+    }
 }
 
 TEST (ProcessorBlock, MonoBypassedWithSharedChannelStorageLeavesTheSamples)
@@ -200,19 +197,8 @@ TEST (ProcessorBlock, RawValuesPastTheRangeAreClampedForTheModel)
         *pastRange->parameters.getRawParameterValue ("distance") = row.rawMetres;
         *atLimit->parameters.getRawParameterValue ("distance") = row.clampedMetres;
 
-        juce::MidiBuffer midi;
-
         for (int block = 0; block < 20; ++block)
-        {
-            juce::AudioBuffer<float> a (2, 512);
-            fillWithNoise (a, 100 + block);
-            juce::AudioBuffer<float> b (a);
-
-            pastRange->processBlock (a, midi);
-            atLimit->processBlock (b, midi);
-
-            ASSERT_TRUE (channelsEqual (a, 0, b, 0) && channelsEqual (a, 1, b, 1)) << "block " << block;
-        }
+            ASSERT_TRUE (sameOutputFor (*pastRange, *atLimit, noiseBlock (512, 100 + block))) << "block " << block;
     }
 
     // The comparison can tell distances apart: 9 m is not 8 m.
@@ -220,13 +206,7 @@ TEST (ProcessorBlock, RawValuesPastTheRangeAreClampedForTheModel)
     auto atNine = makePreparedProcessor();
     *atEight->parameters.getRawParameterValue ("distance") = 8.0f;
     *atNine->parameters.getRawParameterValue ("distance") = 9.0f;
-    juce::MidiBuffer midi;
-    juce::AudioBuffer<float> a (2, 8192);
-    fillWithNoise (a, 99);
-    juce::AudioBuffer<float> b (a);
-    atEight->processBlock (a, midi);
-    atNine->processBlock (b, midi);
-    EXPECT_FALSE (channelsEqual (a, 0, b, 0));
+    EXPECT_FALSE (sameOutputFor (*atEight, *atNine, noiseBlock (8192, 99)));
 }
 
 TEST (ProcessorBlock, MeterHoldsTheLoudestBlockUntilTheFaceTakesIt)
@@ -319,16 +299,12 @@ TEST (ProcessorBlock, BypassKeepsTheModelWhereItStood)
 TEST (ProcessorBlock, BlockBeforeTheFirstPrepareIsClearedAndNothingIsPublished)
 {
     TamselProcessor processor;
-    juce::AudioBuffer<float> buffer (2, 512);
-    fillWithNoise (buffer, 8);
+    auto buffer = noiseBlock (512, 8);
 
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
 
-    EXPECT_TRUE (isSilent (buffer, 0));
-    EXPECT_TRUE (isSilent (buffer, 1));
-    EXPECT_EQ (processor.processedBlocks.load(), 0);
-    EXPECT_EQ (processor.outputPeak.load(), 0.0f);
+    expectRefused (processor, buffer, 0.0f);
 }
 
 TEST (ProcessorBlock, MidiIsNeitherReadNorChanged)
@@ -344,4 +320,19 @@ TEST (ProcessorBlock, MidiIsNeitherReadNorChanged)
 
     ASSERT_EQ (midi.getNumEvents(), 1);
     EXPECT_TRUE ((*midi.begin()).getMessage().isNoteOn());
+}
+
+TEST (ProcessorBlock, BypassedBlockBeforeTheFirstPrepareStillPasses)
+{
+    // The bypassed path never touches the model, so it needs no preparation.
+    TamselProcessor processor;
+    processor.setPlayConfigDetails (1, 2, 48000.0, 512);
+    auto buffer = noiseBlock (256, 9);
+    const juce::AudioBuffer<float> input (buffer);
+
+    juce::MidiBuffer midi;
+    processor.processBlockBypassed (buffer, midi);
+
+    EXPECT_TRUE (channelsEqual (buffer, 1, input, 0));
+    EXPECT_EQ (processor.processedBlocks.load(), 1);
 }

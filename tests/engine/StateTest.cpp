@@ -247,14 +247,7 @@ TEST (State, RestoredValueReachesTheAudioPathAtTheNextBlock)
     loadState (*restored, makeStateBlock (paramState (param40)));
     setDistance (*direct, 40.0f);
     ASSERT_EQ (distanceOf (*restored), distanceOf (*direct));
-
-    juce::MidiBuffer midi;
-    juce::AudioBuffer<float> a (2, 2048);
-    fillWithNoise (a, 21);
-    juce::AudioBuffer<float> b (a);
-    restored->processBlock (a, midi);
-    direct->processBlock (b, midi);
-    EXPECT_TRUE (channelsEqual (a, 0, b, 0) && channelsEqual (a, 1, b, 1));
+    EXPECT_TRUE (sameOutputFor (*restored, *direct, noiseBlock (2048, 21)));
 }
 
 TEST (State, NoBytesAtAllChangeNothing)
