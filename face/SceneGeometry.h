@@ -5,8 +5,8 @@
 namespace tamsel::face
 {
 /** The scene's layout entries from art.json, in design pixels. Points are the
-    top-left corners of their [x, y, 0, 0] entries; "horizon" and "tabScale8" use
-    only their y. Missing entries read as zero.
+    top-left corners of their [x, y, 0, 0] entries; "horizon", "tabScale8" and "bob"
+    use only their y. Missing entries read as zero.
 */
 struct SceneLayout
 {
@@ -18,6 +18,7 @@ struct SceneLayout
     juce::Point<float> vanishingPoint;    // "vp"
     float tabScaleAt8m = 0.0f;            // "tabScale8"
     juce::Point<float> slitA, slitB;      // the slit's ends in the near pavement
+    float bobDegrees = 0.0f;              // "bob": the rocking amplitude at full level (the animation's)
 };
 
 /** The card's transform for the normalised distance d (0 at 8 m, 1 at 80 m) and a

@@ -25,6 +25,7 @@ TamselEditor::TamselEditor (TamselProcessor& p)
 TamselEditor::TamselEditor (TamselProcessor& p, const qz::ArtSource& art)
     : qz::EditorBase (p, art, faceDesignWidth, faceDesignHeight),
       processor (p),
+      sceneLayout (readSceneLayout (skin.descriptions)),
       knob (p.parameters, "distance", "Distance")
 {
     knob.slider.setHelpText (juce::String ("How far along the street the tamsel is, from 8 metres (straight across) to 80. "

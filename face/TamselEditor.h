@@ -81,12 +81,13 @@ public:
 
 private:
     void setUpPullTab();
-    tamsel::face::SceneLayout getSceneLayout() const;
+    static tamsel::face::SceneLayout readSceneLayout (const qz::ArtDescriptions&);
 
     /** Where each frame's repaint requests go; a test can watch them here. */
     virtual void repaintScene (juce::Rectangle<int> area);
 
     TamselProcessor& processor;
+    const tamsel::face::SceneLayout sceneLayout; // read once: the art is fixed for the editor's life
     qz::Knob knob;
     qz::DevReadout readout;
     Blank blankLookAndFeel;

@@ -55,8 +55,7 @@ void TamselEditor::advance (float dt)
         lastFlipTime = clock;
     }
 
-    const auto amplitudeDegrees = skin.descriptions.getLayoutRect ("bob", {}).getY();
-    const auto tiltTarget = level > 0.0f ? bobSign * level * amplitudeDegrees : 0.0f;
+    const auto tiltTarget = level > 0.0f ? bobSign * level * sceneLayout.bobDegrees : 0.0f;
     bobAngle = smoothTowards (bobAngle, tiltTarget, dt, tiltSeconds);
 
     // The parameter is always there; without it the card just stays where it is.

@@ -3,9 +3,8 @@
 #include "TamselEditor.h"
 #include <cmath>
 
-tamsel::face::SceneLayout TamselEditor::getSceneLayout() const
+tamsel::face::SceneLayout TamselEditor::readSceneLayout (const qz::ArtDescriptions& descriptions)
 {
-    const auto& descriptions = skin.descriptions;
     const auto entry = [&descriptions] (const char* name) { return descriptions.getLayoutRect (name, {}); };
 
     tamsel::face::SceneLayout layout;
@@ -18,32 +17,33 @@ tamsel::face::SceneLayout TamselEditor::getSceneLayout() const
     layout.tabScaleAt8m = entry ("tabScale8").getY();
     layout.slitA = entry ("slitA").getPosition();
     layout.slitB = entry ("slitB").getPosition();
+    layout.bobDegrees = entry ("bob").getY();
     return layout;
 }
 
 juce::AffineTransform TamselEditor::getCardTransform (float d, float tiltDegrees) const
 {
-    return tamsel::face::getCardTransform (getSceneLayout(), d, tiltDegrees);
+    return tamsel::face::getCardTransform (sceneLayout, d, tiltDegrees);
 }
 
 juce::AffineTransform TamselEditor::getTabTransform (float d) const
 {
-    return tamsel::face::getTabTransform (getSceneLayout(), d);
+    return tamsel::face::getTabTransform (sceneLayout, d);
 }
 
 juce::Path TamselEditor::getSlitClipPath() const
 {
-    return tamsel::face::getSlitClipPath (getSceneLayout());
+    return tamsel::face::getSlitClipPath (sceneLayout);
 }
 
 juce::Rectangle<float> TamselEditor::getCardBounds (float d, float tiltDegrees) const
 {
-    return tamsel::face::getCardBounds (getSceneLayout(), d, tiltDegrees);
+    return tamsel::face::getCardBounds (sceneLayout, d, tiltDegrees);
 }
 
 juce::Rectangle<float> TamselEditor::getTabBounds (float d) const
 {
-    return tamsel::face::getTabBounds (getSceneLayout(), d);
+    return tamsel::face::getTabBounds (sceneLayout, d);
 }
 
 void TamselEditor::drawLayer (juce::Graphics& g, const juce::String& name, const juce::AffineTransform& transform) const

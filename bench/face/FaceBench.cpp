@@ -30,6 +30,18 @@ void paintWholeWindow (benchmark::State& state)
 }
 BENCHMARK (paintWholeWindow)->Arg (720)->Arg (1008)->Arg (1080)->Arg (1440)->Unit (benchmark::kMillisecond);
 
+// The base's background and panel alone: whole-window paint minus this is the face's share.
+void paintBaseOnly (benchmark::State& state)
+{
+    Face face ((int) state.range (0), 16.0f);
+    juce::Image image (juce::Image::ARGB, face.editor->getWidth(), face.editor->getHeight(), true);
+    juce::Graphics g (image);
+
+    for (auto _ : state)
+        face.editor->qz::EditorBase::paint (g);
+}
+BENCHMARK (paintBaseOnly)->Arg (720)->Arg (1008)->Arg (1440)->Unit (benchmark::kMillisecond);
+
 // What one frame of a glide from 16 m towards 80 m repaints: the card's and the tab's areas.
 void paintGlideFrameAreas (benchmark::State& state)
 {
@@ -59,4 +71,20 @@ void idleFrame (benchmark::State& state)
         face.editor->advance (1.0f / 30.0f);
 }
 BENCHMARK (idleFrame)->Unit (benchmark::kMicrosecond);
+
+// A frame of a glide: the steps, the card's and the tab's old and new bounds, the repaint requests.
+void glideFrame (benchmark::State& state)
+{
+    Face face (720, 8.0f);
+    auto& distance = *face.processor.parameters.getParameter ("distance");
+    auto target = 1.0f;
+
+    for (auto _ : state)
+    {
+        target = 1.0f - target; // never at rest
+        distance.setValueNotifyingHost (target);
+        face.editor->advance (1.0f / 30.0f);
+    }
+}
+BENCHMARK (glideFrame)->Unit (benchmark::kMicrosecond);
 } // namespace
