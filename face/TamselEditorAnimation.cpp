@@ -13,6 +13,7 @@ constexpr float distanceSeconds = 0.15f;
 constexpr float attackMargin = 0.12f;     // how far the level must jump above the slow level to turn the lean
 constexpr double minTurnSeconds = 0.18;   // no turn sooner than this after the previous one
 constexpr int maxStaleFrames = 1000;
+constexpr int maxHeldStaleFrames = 6;     // from the seventh frame without a block the level is 0
 constexpr float distanceThreshold = 0.0001f; // normalised: well under a pixel
 constexpr float tiltThresholdDegrees = 0.01f;
 
@@ -43,7 +44,12 @@ void TamselEditor::advance (float dt)
     staleFrames = blocks == lastBlockCount ? juce::jmin (staleFrames + 1, maxStaleFrames) : 0;
     lastBlockCount = blocks;
 
-    const auto target = tamsel::face::getTargetLevel (peak, staleFrames);
+    // A frame between two long host blocks finds the peak that the previous frame took:
+    // it keeps that frame's target instead of reading it as silence (which would make
+    // every block a new attack) until the stale-block rule says that audio has stopped.
+    const auto holdsTarget = staleFrames > 0 && staleFrames <= maxHeldStaleFrames;
+    const auto target = holdsTarget ? levelTarget : tamsel::face::getTargetLevel (peak, staleFrames);
+    levelTarget = target;
 
     level = smoothTowards (level, target, dt, target > level ? attackSeconds : releaseSeconds);
     slowLevel = target > 0.0f ? smoothTowards (slowLevel, target, dt, slowLevelSeconds) : 0.0f;

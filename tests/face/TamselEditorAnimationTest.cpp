@@ -1,6 +1,7 @@
 // The face's frames: the level and the lean, the distance glide, and what each frame
 // asks to repaint. Frames are driven with chosen frame times, never by the clock.
 #include "EditorContext.h"
+#include "face/FaceAnimation.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -64,21 +65,30 @@ TEST_F (FaceAnimationFrames, NothingMovesUntilTheFirstBlockArrives)
     EXPECT_TRUE (editor->repaints.empty());
 }
 
-TEST_F (FaceAnimationFrames, SevenFramesWithoutABlockSilenceTheLevel)
+TEST_F (FaceAnimationFrames, FramesWithoutABlockKeepTheTargetUntilTheSeventh)
 {
     frame (1.0f, true);
+    ASSERT_EQ (Probe::levelTarget (*editor), 1.0f);
 
     for (int stale = 1; stale <= 7; ++stale)
     {
         SCOPED_TRACE (stale);
-        frame (1.0f, false);
+        // No new block, so the previous frame took the last peak: the audio side has
+        // nothing new to say, which is not silence until seven such frames in a row.
+        const auto slowBefore = Probe::slowLevel (*editor);
+        frame (0.0f, false);
         EXPECT_EQ (Probe::staleFrames (*editor), stale);
 
-        // The slow level follows a target above 0 and drops to 0 with it.
         if (stale <= 6)
-            EXPECT_GT (Probe::slowLevel (*editor), 0.0f);
+        {
+            EXPECT_EQ (Probe::levelTarget (*editor), 1.0f);
+            EXPECT_GT (Probe::slowLevel (*editor), slowBefore);
+        }
         else
+        {
+            EXPECT_EQ (Probe::levelTarget (*editor), 0.0f);
             EXPECT_EQ (Probe::slowLevel (*editor), 0.0f);
+        }
     }
 }
 
@@ -144,11 +154,12 @@ TEST_F (FaceAnimationFrames, AToneTurnsTheLeanFourTimesThenHoldsIt)
         frame (1.0f, true);
     EXPECT_TRUE (editor->repaints.empty());
 
-    // The tone stops: upright again, level and tilt exactly 0, after 41 frames.
+    // The tone stops, the host still sending (silent) blocks: upright again, level and
+    // tilt exactly 0, after 41 frames.
     int framesToUpright = 0;
     while ((Probe::level (*editor) != 0.0f || Probe::shownBob (*editor) != 0.0f) && framesToUpright < 200)
     {
-        frame (0.0f, false);
+        frame (0.0f, true);
         ++framesToUpright;
     }
     EXPECT_EQ (framesToUpright, 41);
@@ -195,6 +206,104 @@ TEST_P (HeldTone, LeanIsDrawnWhereItRests)
 
 INSTANTIATE_TEST_SUITE_P (Face, HeldTone, ::testing::ValuesIn (heldToneCases),
                           [] (const auto& row) { return std::string (row.param.name); });
+
+// A steady full-scale tone in the blocks a host really sends, seen by 30 Hz frames: with
+// long blocks most frames find no new block, and those must neither read as silence (a
+// new attack at every block, the lean turning for ever) nor keep the card rocking.
+struct HostBlocksCase
+{
+    int blockSize;
+    double sampleRate;
+    bool jitter; // frames a few milliseconds early or late, as a message thread's timer fires
+};
+
+void PrintTo (const HostBlocksCase& c, std::ostream* os)
+{
+    *os << c.blockSize << " samples at " << c.sampleRate << " Hz" << (c.jitter ? " with jitter" : "");
+}
+
+class HostBlocks : public FaceAnimationFrames, public ::testing::WithParamInterface<HostBlocksCase>
+{
+protected:
+    // Runs the frames up to the given time; blocks complete every blockSize samples while
+    // the tone plays, each published as the processor does it: its level folded into the
+    // peak with a maximum, then the block counted.
+    void runUntil (double endSeconds, bool tonePlaying)
+    {
+        static constexpr double jitterMs[] = { 2.0, -3.0, 1.0, 0.0, -1.0, 3.0, -2.0 }; // sums to 0
+
+        while (frameTimeMs < endSeconds * 1000.0)
+        {
+            frameTimeMs += 1000.0 / 30.0 + (GetParam().jitter ? jitterMs[frameIndex % 7] : 0.0);
+            ++frameIndex;
+
+            for (; tonePlaying && nextBlockEndMs <= frameTimeMs; nextBlockEndMs += blockMs())
+            {
+                processor.outputPeak = juce::jmax (processor.outputPeak.load(), fullScaleSineRms);
+                ++processor.processedBlocks;
+            }
+
+            if (! tonePlaying)
+                nextBlockEndMs = frameTimeMs + blockMs();
+
+            const auto bobSign = Probe::bobSign (*editor);
+            editor->advance (tamsel::face::getFrameSeconds (frameTimeMs, lastFrameMs));
+            lastFrameMs = frameTimeMs;
+            turns += Probe::bobSign (*editor) != bobSign ? 1 : 0;
+        }
+    }
+
+    double blockMs() const { return 1000.0 * GetParam().blockSize / GetParam().sampleRate; }
+
+    static constexpr float fullScaleSineRms = 0.70710677f;
+    double frameTimeMs = 1000.0, lastFrameMs = 0.0, nextBlockEndMs = 0.0;
+    int frameIndex = 0, turns = 0;
+};
+
+TEST_P (HostBlocks, AToneTurnsTheLeanFourTimesThenHoldsItStill)
+{
+    nextBlockEndMs = frameTimeMs + blockMs();
+    runUntil (3.0, true);
+
+    EXPECT_EQ (turns, 4);
+    EXPECT_EQ (Probe::bobSign (*editor), 1.0f);
+    EXPECT_EQ (Probe::level (*editor), 1.0f);
+    EXPECT_EQ (Probe::shownBob (*editor), 1.5f);
+
+    // Settled: the rest of the tone repaints nothing.
+    editor->repaints.clear();
+    runUntil (6.0, true);
+    EXPECT_EQ (turns, 4);
+    EXPECT_TRUE (editor->repaints.empty()) << editor->repaints.size() << " repaints";
+
+    // The tone stops: once no block has come for seven frames the card comes upright and
+    // then stays still.
+    runUntil (8.0, false);
+    EXPECT_EQ (Probe::level (*editor), 0.0f);
+    EXPECT_EQ (Probe::shownBob (*editor), 0.0f);
+    editor->repaints.clear();
+    runUntil (9.0, false);
+    EXPECT_TRUE (editor->repaints.empty());
+}
+
+std::vector<HostBlocksCase> hostBlocksCases()
+{
+    std::vector<HostBlocksCase> cases;
+
+    for (const auto blockSize : { 256, 512, 1024, 1536, 2048, 4096, 8192 })
+        for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
+            for (const auto jitter : { false, true })
+                cases.push_back ({ blockSize, sampleRate, jitter });
+
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (Face, HostBlocks, ::testing::ValuesIn (hostBlocksCases()),
+                          [] (const auto& row)
+                          {
+                              return std::to_string (row.param.blockSize) + "at" + std::to_string ((int) row.param.sampleRate)
+                                     + (row.param.jitter ? "Jittered" : "");
+                          });
 
 TEST_F (FaceAnimationFrames, IdleFramesRequestNoRepaint)
 {

@@ -15,6 +15,7 @@ struct TamselEditorProbe
     static float shownDistance (const TamselEditor& e) { return e.shownDistance; }
     static float shownBob (const TamselEditor& e) { return e.shownBob; }
     static int staleFrames (const TamselEditor& e) { return e.staleFrames; }
+    static float levelTarget (const TamselEditor& e) { return e.levelTarget; }
     static double lastFrameMs (const TamselEditor& e) { return e.lastFrameMs; }
     static bool timerRunning (const TamselEditor& e) { return e.frameTimer.isTimerRunning(); }
     static TamselEditor::PullTab& pullTab (TamselEditor& e) { return e.pullTab; }
