@@ -3,6 +3,7 @@
 #include "TamselProcessor.h"
 #include "SceneGeometry.h"
 #include "qz/EditorBase.h"
+#include "qz/GestureSlider.h"
 #include "qz/Widgets.h"
 #include <functional>
 #include <memory>
@@ -60,8 +61,8 @@ public:
 
     /** The invisible slider over the paper tab. Its presses and drags are mirrored
         top to bottom, so pulling the tab down (out, towards the viewer) raises the
-        distance. */
-    struct PullTab : public juce::Slider
+        distance; its arrow keys reach the host as gestures. */
+    struct PullTab : public qz::GestureSlider
     {
         void mouseDown (const juce::MouseEvent&) override;
         void mouseDrag (const juce::MouseEvent&) override;

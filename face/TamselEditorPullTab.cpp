@@ -13,12 +13,12 @@ juce::MouseEvent mirrored (const juce::MouseEvent& e, const juce::Component& tab
 
 void TamselEditor::PullTab::mouseDown (const juce::MouseEvent& e)
 {
-    juce::Slider::mouseDown (mirrored (e, *this));
+    qz::GestureSlider::mouseDown (mirrored (e, *this));
 }
 
 void TamselEditor::PullTab::mouseDrag (const juce::MouseEvent& e)
 {
-    juce::Slider::mouseDrag (mirrored (e, *this));
+    qz::GestureSlider::mouseDrag (mirrored (e, *this));
 }
 
 void TamselEditor::setUpPullTab()

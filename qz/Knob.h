@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qz/Art.h"
+#include "qz/GestureSlider.h"
 #include "qz/ValueWindow.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -38,7 +39,7 @@ public:
     void resized() override;
 
     /** The control; the owner sets its help text and description directly. */
-    juce::Slider slider;
+    GestureSlider slider;
 
     const juce::Label& getLabel() const noexcept { return label; }
     const ValueWindow& getValueWindow() const noexcept { return valueWindow; }

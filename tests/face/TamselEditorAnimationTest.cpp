@@ -243,9 +243,6 @@ protected:
                 ++processor.processedBlocks;
             }
 
-            if (! tonePlaying)
-                nextBlockEndMs = frameTimeMs + blockMs();
-
             const auto bobSign = Probe::bobSign (*editor);
             editor->advance (tamsel::face::getFrameSeconds (frameTimeMs, lastFrameMs));
             lastFrameMs = frameTimeMs;

@@ -157,25 +157,42 @@ TEST_F (FaceEditor, DoubleClickOrAltClickReturnsTo16m)
     EXPECT_NEAR (distanceMetres(), 50.0f, 1.0e-3f);
 }
 
-TEST_F (FaceEditor, ArrowKeysMoveThePerformer)
+TEST_F (FaceEditor, EachArrowKeyMovesThePerformerOneStepInOneHostGesture)
 {
     auto editor = makeEditor();
     auto& pullTab = Probe::pullTab (*editor);
+    GestureCounter gestures;
+    distanceParameter().addListener (&gestures);
 
     struct Case
     {
         int key;
-        bool raises;
+        juce::ModifierKeys modifiers;
+        bool handled;
+        float metres; // after one press from 30 m: a hundredth of the range per step
     };
-    for (const auto& c : { Case { juce::KeyPress::upKey, true }, Case { juce::KeyPress::rightKey, true },
-                           Case { juce::KeyPress::downKey, false }, Case { juce::KeyPress::leftKey, false } })
+    const Case cases[] = {
+        { juce::KeyPress::upKey, {}, true, 30.72f },
+        { juce::KeyPress::rightKey, {}, true, 30.72f },
+        { juce::KeyPress::downKey, {}, true, 29.28f },
+        { juce::KeyPress::leftKey, {}, true, 29.28f },
+        { juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, false, 30.0f }, // not a step key
+        { juce::KeyPress::homeKey, {}, false, 30.0f },
+    };
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.key);
+        SCOPED_TRACE (juce::KeyPress (c.key, c.modifiers, 0).getTextDescription().toStdString());
         setDistanceMetres (30.0f);
-        EXPECT_TRUE (pullTab.keyPressed (juce::KeyPress (c.key)));
-        EXPECT_EQ (distanceMetres() > 30.0f, c.raises) << distanceMetres();
-        EXPECT_NE (distanceMetres(), 30.0f);
+        gestures.begun = gestures.ended = 0;
+
+        EXPECT_EQ (pullTab.keyPressed (juce::KeyPress (c.key, c.modifiers, 0)), c.handled);
+        EXPECT_NEAR (distanceMetres(), c.metres, 1.0e-3f);
+        EXPECT_EQ (gestures.begun, c.handled ? 1 : 0);
+        EXPECT_EQ (gestures.ended, gestures.begun);
     }
+
+    distanceParameter().removeListener (&gestures);
 }
 
 TEST_F (FaceEditor, SceneComesFromTheEmbeddedLayout)

@@ -92,6 +92,44 @@ TEST (Knob, ValueChangesReachTheParameterAndBack)
     EXPECT_FLOAT_EQ (parameter->getValue(), 0.8f);
 }
 
+TEST (Knob, EachArrowKeyStepIsOneHostGesture)
+{
+    // Counts the gestures that reach the host.
+    struct GestureCounter : juce::AudioProcessorParameter::Listener
+    {
+        int begun = 0, ended = 0;
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended)++; }
+    };
+
+    TestProcessor processor;
+    auto* parameter = processor.parameters.getParameter ("level");
+    qz::Knob knob (processor.parameters, "level", "Level");
+    GestureCounter gestures;
+    parameter->addListener (&gestures);
+
+    struct Case
+    {
+        int key;
+        double value; // from 5: a hundredth of the range per step
+    };
+    for (const auto& c : { Case { juce::KeyPress::upKey, 5.1 }, Case { juce::KeyPress::downKey, 4.9 },
+                           Case { juce::KeyPress::rightKey, 5.1 }, Case { juce::KeyPress::leftKey, 4.9 } })
+    {
+        SCOPED_TRACE (c.key);
+        knob.slider.setValue (5.0, juce::sendNotificationSync);
+        gestures.begun = gestures.ended = 0;
+
+        EXPECT_TRUE (knob.slider.keyPressed (juce::KeyPress (c.key)));
+        EXPECT_NEAR (knob.slider.getValue(), c.value, 1.0e-6);
+        EXPECT_NEAR (parameter->getValue(), c.value / 10.0, 1.0e-6);
+        EXPECT_EQ (gestures.begun, 1);
+        EXPECT_EQ (gestures.ended, 1);
+    }
+
+    parameter->removeListener (&gestures);
+}
+
 //==============================================================================
 struct LayoutCase
 {
