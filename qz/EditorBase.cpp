@@ -48,6 +48,11 @@ void EditorBase::artImagesReleased() {}
 //==============================================================================
 void EditorBase::setUpWindow()
 {
+    // The subclass built its controls before adding them, so some made parts of
+    // themselves (a slider's text box) from JUCE's default look: let every child take
+    // this editor's look again.
+    sendLookAndFeelChange();
+
     setResizable (true, true);
     setResizeLimits (designWidth, designHeight, 6000, 6000);
     const auto s = computeInitialScale (designWidth, designHeight);

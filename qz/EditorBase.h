@@ -63,7 +63,8 @@ public:
     virtual void artImagesReleased();
 
     /** Makes the window resizable within the design size and 6000 x 6000 and gives it its
-        first size from the screen. The subclass's constructor calls it last. */
+        first size from the screen, after every child built so far has taken the editor's
+        look and feel. The subclass's constructor calls it last. */
     void setUpWindow();
 
     /** The first window's size factor for a design: at most 70 % of the smallest usable

@@ -251,6 +251,17 @@ TEST_F (KnobMode, ShowsTheKnobInsteadOfThePullTab)
     EXPECT_TRUE (Probe::knob (*editor).isVisible());
     EXPECT_EQ (Probe::pullTab (*editor).getParentComponent(), nullptr);
     EXPECT_EQ (Probe::knob (*editor).slider.getDescription(), "Distance to the tamsel across the street, 8 to 80 metres, with the loudness matched.");
+
+    // Its text box was built before the knob joined the editor, yet reads in the
+    // framework's look: 14 pixels high, in the text colour, with no outline.
+    const juce::Label* textBox = nullptr;
+    for (auto* child : Probe::knob (*editor).slider.getChildren())
+        if (auto* label = dynamic_cast<const juce::Label*> (child))
+            textBox = label;
+    ASSERT_NE (textBox, nullptr);
+    EXPECT_FLOAT_EQ (textBox->getFont().getHeight(), 14.0f);
+    EXPECT_EQ (textBox->findColour (juce::Label::textColourId), qz::Palette::text);
+    EXPECT_EQ (textBox->findColour (juce::Label::outlineColourId), juce::Colour (0x00000000u));
 }
 
 TEST_F (KnobMode, KnobIsCentredAtMost240Square)

@@ -361,6 +361,45 @@ TEST (EditorBase, KnobStoresItsParameterIndexForTheHost)
     EXPECT_EQ (editor.getControlParameterIndex (knob.slider), 0) << "a press on the slider finds the knob's index";
 }
 
+// An editor of the usual kind: its knob, text box and all, is built before the editor
+// adds it, and setUpWindow comes last.
+class KnobEditor : public qz::EditorBase
+{
+public:
+    explicit KnobEditor (TestProcessor& p)
+        : qz::EditorBase (p, artSource (ArtSet::none), 720, 540),
+          knob (p.parameters, "level", "Level")
+    {
+        addAndMakeVisible (knob);
+        setUpWindow();
+    }
+
+    qz::Knob knob;
+};
+
+const juce::Label* findTextBox (const juce::Slider& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<const juce::Label*> (child))
+            return label;
+
+    return nullptr;
+}
+
+TEST (EditorBase, KnobsBuiltBeforeTheWindowTakeTheLook)
+{
+    TestProcessor processor;
+    KnobEditor editor (processor);
+    const auto* box = findTextBox (editor.knob.slider);
+    ASSERT_NE (box, nullptr);
+
+    EXPECT_FLOAT_EQ (box->getFont().getHeight(), 14.0f);
+    EXPECT_EQ (box->getJustificationType(), juce::Justification (juce::Justification::centred));
+    EXPECT_EQ (box->findColour (juce::Label::textColourId), qz::Palette::text);
+    EXPECT_EQ (box->findColour (juce::Label::outlineColourId), juce::Colour (0x00000000u));
+    EXPECT_EQ (box->findColour (juce::Label::backgroundColourId), juce::Colour (0x00000000u));
+}
+
 //==============================================================================
 // Pixels of the header: the bold name at the left, the rule under it up to the badge.
 TEST (EditorBase, PaintsTheHeaderWithoutPanelArt)

@@ -25,6 +25,8 @@ public:
         wide.setToggleState (true, juce::dontSendNotification);
         addAndMakeVisible (wide);
         addAndMakeVisible (reset);
+
+        setUpWindow();
     }
 
     void layoutControls (juce::Rectangle<int> content) override
