@@ -51,11 +51,14 @@ void Lamp::setState (int newState, const juce::String& stateText)
 
     state = newState;
     setDescription (newDescription);
+    announceStateChange();
+    repaint();
+}
 
+void Lamp::announceStateChange()
+{
     if (auto* handler = getAccessibilityHandler())
         handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
-
-    repaint();
 }
 
 void Lamp::paint (juce::Graphics& g)

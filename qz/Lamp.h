@@ -31,6 +31,11 @@ public:
     void paint (juce::Graphics& g) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
+protected:
+    /** Tells assistive technology that the state changed; called by setState after the
+        description is updated. */
+    virtual void announceStateChange();
+
 private:
     void paintVector (juce::Graphics& g, juce::Rectangle<float> bounds) const;
 

@@ -9,6 +9,9 @@ namespace
     bool hasAnyScale (const ArtImage* image) { return image != nullptr && image->maxScale > 0; }
 
     float imageScaleOf (const Skin& skin, juce::Graphics& g) { return skin.getImageScale (g); }
+
+    // How far inside the knob body's rim its pointer starts.
+    constexpr float pointerInset = 4.0f;
 } // namespace
 
 LookAndFeel::LookAndFeel()
@@ -179,10 +182,14 @@ LookAndFeel::VectorKnobGeometry LookAndFeel::getVectorKnobGeometry (juce::Rectan
     k.centre = knobArea.getCentre();
     k.radius = juce::jmin (knobArea.getWidth(), knobArea.getHeight()) / 2.0f;
     k.strokeWidth = juce::jmax (3.0f, 0.14f * k.radius);
-    k.trackRadius = k.radius - k.strokeWidth / 2.0f;
-    k.bodyRadius = k.trackRadius - 1.4f * k.strokeWidth;
+    // A knob smaller than its rings keeps radii of 0 rather than negative ones, and a
+    // body no wider than the pointer's inset gets no pointer: it would start past the
+    // centre and point the wrong way.
+    k.trackRadius = juce::jmax (0.0f, k.radius - k.strokeWidth / 2.0f);
+    k.bodyRadius = juce::jmax (0.0f, k.trackRadius - 1.4f * k.strokeWidth);
     k.pointerWidth = juce::jmax (3.0f, 0.12f * k.bodyRadius);
     k.pointerLength = 0.45f * k.bodyRadius;
+    k.drawsPointer = k.bodyRadius > pointerInset;
     return k;
 }
 
@@ -253,15 +260,21 @@ void LookAndFeel::drawVectorKnob (juce::Graphics& g, juce::Rectangle<float> knob
         g.strokePath (valueArc, stroke);
     }
 
-    const juce::Rectangle<float> body (k.centre.x - k.bodyRadius, k.centre.y - k.bodyRadius, 2.0f * k.bodyRadius, 2.0f * k.bodyRadius);
-    g.setColour (Palette::panel);
-    g.fillEllipse (body);
-    g.setColour (Palette::outline);
-    g.drawEllipse (body, 1.5f);
+    if (k.bodyRadius > 0.0f)
+    {
+        const juce::Rectangle<float> body (k.centre.x - k.bodyRadius, k.centre.y - k.bodyRadius, 2.0f * k.bodyRadius, 2.0f * k.bodyRadius);
+        g.setColour (Palette::panel);
+        g.fillEllipse (body);
+        g.setColour (Palette::outline);
+        g.drawEllipse (body, 1.5f);
+    }
+
+    if (! k.drawsPointer)
+        return;
 
     // An upright bar from 4 pixels inside the rim towards the centre, turned to the value.
     juce::Path pointer;
-    pointer.addRoundedRectangle (-k.pointerWidth / 2.0f, 4.0f - k.bodyRadius, k.pointerWidth, k.pointerLength, k.pointerWidth / 2.0f);
+    pointer.addRoundedRectangle (-k.pointerWidth / 2.0f, pointerInset - k.bodyRadius, k.pointerWidth, k.pointerLength, k.pointerWidth / 2.0f);
     g.setColour (Palette::text);
     g.fillPath (pointer, juce::AffineTransform::rotation (angle).translated (k.centre.x, k.centre.y));
 }

@@ -51,6 +51,7 @@ public:
         float bodyRadius = 0;    // the filled disc
         float pointerWidth = 0;
         float pointerLength = 0; // from 4 pixels inside the body's rim towards the centre
+        bool drawsPointer = false; // only a body wider than the pointer's inset has one
     };
 
     static VectorKnobGeometry getVectorKnobGeometry (juce::Rectangle<float> knobArea);

@@ -37,24 +37,48 @@ TEST (Lamp, DescribesItsStateAndReadsOffForAnEmptyText)
     }
 }
 
-TEST (Lamp, RepaintsOncePerChange)
+// Counts what the lamp tells assistive technology.
+struct CountingLamp : Lamp
 {
-    Lamp lamp ("Input");
+    using Lamp::Lamp;
+    int announcements = 0;
+
+    void announceStateChange() override
+    {
+        ++announcements;
+        Lamp::announceStateChange();
+    }
+};
+
+TEST (Lamp, RepaintsAndAnnouncesOncePerChange)
+{
+    CountingLamp lamp ("Input");
     RepaintCounter repaints (lamp);
 
-    lamp.setState (2, "clipping");
-    lamp.setState (2, "clipping");
-    EXPECT_EQ (repaints.count(), 1);
+    struct Step
+    {
+        int state;
+        const char* text;
+        bool changes;
+    };
 
-    lamp.setState (2, "hot"); // the text alone changes
-    EXPECT_EQ (repaints.count(), 2);
+    const Step steps[] = {{2, "clipping", true},
+                          {2, "clipping", false},
+                          {2, "hot", true},  // the text alone changes
+                          {1, "hot", true},  // the state alone changes
+                          {0, "", true},
+                          {0, "off", false}, // reads the same as the empty text
+                          {1, "", true}};    // lit, though it still reads "off"
 
-    lamp.setState (1, "hot"); // the state alone changes
-    EXPECT_EQ (repaints.count(), 3);
-
-    lamp.setState (0, "");
-    lamp.setState (0, "off"); // reads the same as the empty text
-    EXPECT_EQ (repaints.count(), 4);
+    int changes = 0;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.state) + " \"" + step.text + "\"");
+        lamp.setState (step.state, step.text);
+        changes += step.changes ? 1 : 0;
+        EXPECT_EQ (repaints.count(), changes);
+        EXPECT_EQ (lamp.announcements, changes);
+    }
 }
 
 TEST (Lamp, IsStaticTextForAssistiveTechnology)

@@ -51,9 +51,31 @@ TEST (Palette, ColourTableOfTheLookAndFeel)
     juce::LookAndFeel_V4 plain;
     EXPECT_EQ (lookAndFeel.findColour (juce::TextEditor::backgroundColourId), plain.findColour (juce::TextEditor::backgroundColourId));
     EXPECT_EQ (lookAndFeel.findColour (juce::Slider::trackColourId), plain.findColour (juce::Slider::trackColourId));
+}
 
-    EXPECT_EQ (qz::Palette::background, juce::Colour (0xff1f1d1bu));
-    EXPECT_EQ (qz::Palette::warn, juce::Colour (0xffffc857u));
+TEST (Palette, TheNineColours)
+{
+    struct Row
+    {
+        const char* name;
+        juce::Colour colour;
+        juce::uint32 argb;
+    };
+
+    const Row palette[] = {
+        { "background", qz::Palette::background, 0xff1f1d1bu },
+        { "panel", qz::Palette::panel, 0xff2a2724u },
+        { "outline", qz::Palette::outline, 0xff4a453fu },
+        { "text", qz::Palette::text, 0xfff2e9dcu },
+        { "textDim", qz::Palette::textDim, 0xff9a918au },
+        { "accent", qz::Palette::accent, 0xffff7a3du },
+        { "accentDeep", qz::Palette::accentDeep, 0xff8a4a2au },
+        { "good", qz::Palette::good, 0xff7ed07eu },
+        { "warn", qz::Palette::warn, 0xffffc857u },
+    };
+
+    for (const auto& row : palette)
+        EXPECT_EQ (row.colour.getARGB(), row.argb) << row.name;
 }
 
 TEST (Palette, FontsOfTheDefaultTypeface)
@@ -139,6 +161,62 @@ TEST (LookAndFeel, VectorKnobGeometryFor112Pixels)
     EXPECT_FLOAT_EQ (small.radius, 15.0f);
     EXPECT_FLOAT_EQ (small.strokeWidth, 3.0f);
     EXPECT_FLOAT_EQ (small.pointerWidth, 3.0f);
+}
+
+// Knobs too small for their rings: no radius below 0, and no pointer unless the body
+// reaches past the pointer's 4-pixel inset (else the bar would start beyond the centre).
+TEST (LookAndFeel, SmallVectorKnobsDrawNoPointerOnTheWrongSide)
+{
+    struct Case
+    {
+        float side; // of the knob area
+        float trackRadius, bodyRadius;
+        bool pointer;
+    };
+    const Case cases[] = {
+        { 2.0f, 0.0f, 0.0f, false },  // even the track's centre line would be inside out
+        { 10.0f, 3.5f, 0.0f, false }, // the body would be inside out
+        { 16.0f, 6.5f, 2.3f, false }, // the pointer would hang below the centre
+        { 19.0f, 8.0f, 3.8f, false },
+        { 20.0f, 8.5f, 4.3f, true },
+        { 24.0f, 10.5f, 6.3f, true },
+        { 30.0f, 13.5f, 9.3f, true },
+    };
+
+    // The pointer is the only thing drawn in a colour this blue.
+    const auto isPointer = [] (juce::Colour c) { return c.getAlpha() > 0 && c.getBlue() > 0x70; };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.side);
+        const auto k = qz::LookAndFeel::getVectorKnobGeometry ({ 6.0f, 6.0f, c.side, c.side });
+        EXPECT_NEAR (k.trackRadius, c.trackRadius, 1.0e-4f);
+        EXPECT_NEAR (k.bodyRadius, c.bodyRadius, 1.0e-4f);
+        EXPECT_GE (k.pointerLength, 0.0f);
+        EXPECT_EQ (k.drawsPointer, c.pointer);
+
+        // At the top of the default sweep the pointer stands upright above the centre.
+        KnobPainter knob;
+        knob.width = knob.height = (int) c.side + 12;
+        const auto image = knob.paint (0.5f);
+        int pointerPixels = 0, topmost = image.getHeight();
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (isPointer (image.getPixelAt (x, y)))
+                {
+                    ++pointerPixels;
+                    topmost = juce::jmin (topmost, y);
+                }
+
+        EXPECT_EQ (pointerPixels > 0, c.pointer);
+
+        // Its outer end, a pixel or more above the centre where that shows in whole pixels.
+        if (c.pointer && k.bodyRadius - 4.0f >= 2.0f)
+        {
+            EXPECT_LT ((float) topmost, k.centre.y - 1.0f);
+        }
+    }
 }
 
 TEST (LookAndFeel, VectorKnobValueArcFollowsTheValue)
