@@ -73,13 +73,16 @@ class Pixels:
         return 0.2126 * r + 0.7152 * g + 0.0722 * b
 
 
+BUILD_FILES = {"CMakeLists.txt", "ArtFiles.cmake"}
+
+
 class FilesAndTable(unittest.TestCase):
     def test_assets_hold_exactly_the_table(self):
-        present = sorted(p.name for p in ASSETS.iterdir() if p.name != "CMakeLists.txt")
+        present = sorted(p.name for p in ASSETS.iterdir() if p.name not in BUILD_FILES)
         self.assertEqual(present, sorted(name for name, _, _ in TABLE))
 
     def test_cmake_list_keeps_the_table_order(self):
-        text = (ASSETS / "CMakeLists.txt").read_text(encoding="utf-8")
+        text = (ASSETS / "ArtFiles.cmake").read_text(encoding="utf-8")
         listed = re.search(r"set\(tamsel_art_files(.*?)\)", text, re.S).group(1).split()
         self.assertEqual(listed, [name for name, _, _ in TABLE])
 
