@@ -105,7 +105,7 @@ private:
     double lastFlipTime = -100.0; // seconds
     int lastBlockCount = 0;
     int staleFrames = 1000;
-    float levelTarget = 0.0f;    // the level target of the previous frame
+    float levelTarget = 0.0f; // the level target of the previous frame
     double lastFrameMs = 0.0;
     Timed frameTimer;
 

@@ -13,7 +13,7 @@ constexpr float distanceSeconds = 0.15f;
 constexpr float attackMargin = 0.12f;     // how far the level must jump above the slow level to turn the lean
 constexpr double minTurnSeconds = 0.18;   // no turn sooner than this after the previous one
 constexpr int maxStaleFrames = 1000;
-constexpr int maxHeldStaleFrames = 6;     // from the seventh frame without a block the level is 0
+constexpr int maxHeldStaleFrames = 6;        // from the seventh frame without a block the level is 0
 constexpr float distanceThreshold = 0.0001f; // normalised: well under a pixel
 constexpr float tiltThresholdDegrees = 0.01f;
 
