@@ -311,7 +311,15 @@ TEST_F (RenderFiles, InputFormatsRenderAsTheProcessorDoesInProcess)
                       Row { "stereo32f.wav", 2, { 32, true }, 22050 } })
     {
         SCOPED_TRACE (row.name);
-        const auto input = writeWav (row.name, speechLikeInput (row.channels, 4000), row.format, row.rate);
+        const auto samples = speechLikeInput (row.channels, 4000);
+        const auto input = writeWav (row.name, samples, row.format, row.rate);
+
+        // The file holds these samples, as the format's resolution allows.
+        const auto decoded = readWav (input);
+        ASSERT_NE (decoded, nullptr);
+        for (int channel = 0; channel < row.channels; ++channel)
+            for (int i = 0; i < samples.getNumSamples(); i += 97)
+                ASSERT_NEAR (decoded->getSample (channel, i), samples.getSample (channel, i), 1.0 / (1 << (row.format.bits - 2)));
 
         RenderSettings settings;
         settings.distanceMetres = 25.0;
@@ -430,7 +438,7 @@ TEST_F (RenderFiles, UnsupportedFilesFailAndLeaveNothingBehind)
 
         EXPECT_FALSE (result.succeeded);
         EXPECT_TRUE (result.error.contains (row.errorContains)) << result.error;
-        EXPECT_EQ (fileNames(), before);
+        EXPECT_EQ (fileNames().joinIntoString (" "), before.joinIntoString (" "));
     }
 }
 
@@ -668,7 +676,7 @@ TEST_P (RenderStop, OnASignalLeavesNoFileAndEndsByIt)
     EXPECT_TRUE (WIFSIGNALED (program.status) && WTERMSIG (program.status) == GetParam().signalNumber)
         << "status " << program.status << ": " << message;
     EXPECT_TRUE (message.contains ("interrupted")) << message;
-    EXPECT_EQ (fileNames(), juce::StringArray ("long.wav"));
+    EXPECT_EQ (fileNames().joinIntoString (" "), juce::String ("long.wav"));
 }
 
 INSTANTIATE_TEST_SUITE_P (RenderTool, RenderStop,
