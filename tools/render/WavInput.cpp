@@ -1,4 +1,6 @@
 #include "WavInput.h"
+#include <algorithm>
+#include <cmath>
 
 namespace tamsel::render
 {
