@@ -3,6 +3,14 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "EngineTestSupport.h"
 #include "RenderJob.h"
+#include <fcntl.h>
+#include <filesystem>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 using namespace tamsel::render;
 using namespace tamsel::test;
@@ -69,6 +77,119 @@ TEST (RenderTool, HelpIsNoError)
 
 namespace
 {
+// How a test WAV file's samples are stored.
+struct SampleFormat
+{
+    int bits;
+    bool isFloat = false;
+
+    int bytes() const { return bits / 8; }
+};
+
+// The samples as a WAV file stores them: interleaved, little-endian, 8-bit offset by 128.
+juce::MemoryBlock encodeSamples (const juce::AudioBuffer<float>& samples, SampleFormat format)
+{
+    juce::MemoryOutputStream out;
+
+    for (int i = 0; i < samples.getNumSamples(); ++i)
+    {
+        for (int channel = 0; channel < samples.getNumChannels(); ++channel)
+        {
+            const auto x = (double) samples.getSample (channel, i);
+
+            if (format.isFloat)
+                out.writeFloat ((float) x);
+            else if (format.bits == 8)
+                out.writeByte ((char) (juce::uint8) (std::lround (x * 127.0) + 128));
+            else if (format.bits == 16)
+                out.writeShort ((short) std::lround (x * 32767.0));
+            else if (format.bits == 24)
+            {
+                const auto value = (int) std::lround (x * 8388607.0);
+                out.writeShort ((short) (value & 0xffff));
+                out.writeByte ((char) (value >> 16));
+            }
+            else
+                out.writeInt ((int) std::lround (x * 2147483647.0));
+        }
+    }
+
+    return out.getMemoryBlock();
+}
+
+// A WAV file written byte by byte, so that its header can say what a test needs it to
+// say. The data chunk announces announcedDataBytes and holds payload; a "LIST" chunk
+// of listBytesBefore bytes, padded to an even size, comes before it when not 0, one of
+// listBytesAfter bytes after it. As RF64, the sizes live in a "ds64" chunk and the
+// RIFF and data chunks give 0xFFFFFFFF.
+struct WavHeader
+{
+    int channels = 1;
+    SampleFormat format { 16 };
+    int rate = 48000;
+    bool rf64 = false;
+    int listBytesBefore = 0, listBytesAfter = 0;
+};
+
+juce::MemoryBlock wavBytes (const WavHeader& header, juce::uint64 announcedDataBytes, const juce::MemoryBlock& payload)
+{
+    const auto blockAlign = header.channels * header.format.bytes();
+
+    const auto writeList = [] (juce::MemoryOutputStream& out, int bytes)
+    {
+        if (bytes == 0)
+            return;
+
+        out.write ("LIST", 4);
+        out.writeInt (bytes);
+        out.writeRepeatedByte ('x', (size_t) (bytes + (bytes & 1)));
+    };
+
+    juce::MemoryOutputStream body;
+    body.write ("WAVE", 4);
+
+    if (header.rf64)
+    {
+        body.write ("ds64", 4);
+        body.writeInt (28);
+        body.writeInt64 ((juce::int64) (announcedDataBytes + 100)); // RIFF size
+        body.writeInt64 ((juce::int64) announcedDataBytes);
+        body.writeInt64 ((juce::int64) announcedDataBytes / blockAlign); // frames
+        body.writeInt (0);                                                 // no table
+    }
+
+    body.write ("fmt ", 4);
+    body.writeInt (16);
+    body.writeShort (header.format.isFloat ? 3 : 1);
+    body.writeShort ((short) header.channels);
+    body.writeInt (header.rate);
+    body.writeInt (header.rate * blockAlign);
+    body.writeShort ((short) blockAlign);
+    body.writeShort ((short) header.format.bits);
+    writeList (body, header.listBytesBefore);
+    body.write ("data", 4);
+    body.writeInt (header.rf64 ? -1 : (int) (juce::uint32) announcedDataBytes);
+    body << payload;
+
+    if (payload.getSize() % 2 != 0 && header.listBytesAfter != 0)
+        body.writeByte (0);
+
+    writeList (body, header.listBytesAfter);
+
+    juce::MemoryOutputStream file;
+    file.write (header.rf64 ? "RF64" : "RIFF", 4);
+    file.writeInt (header.rf64 ? -1 : (int) body.getDataSize());
+    file << body.getMemoryBlock();
+    return file.getMemoryBlock();
+}
+
+juce::AudioBuffer<float> speechLikeInput (int channels, int samples)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    fillWithNoise (buffer, 5, 0.3f);
+    return buffer;
+}
+
 class RenderFiles : public testing::Test
 {
 protected:
@@ -77,25 +198,36 @@ protected:
     void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
     void TearDown() override { folder.deleteRecursively(); }
 
-    juce::File writeWav (const char* name, const juce::AudioBuffer<float>& samples, double rate, int bits)
+    juce::File writeFile (const juce::String& name, const juce::MemoryBlock& bytes)
     {
         auto file = folder.getChildFile (name);
-        auto stream = file.createOutputStream();
-        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-            stream.get(), rate, (unsigned int) samples.getNumChannels(), bits, {}, 0));
-        EXPECT_NE (writer, nullptr);
-
-        if (writer != nullptr)
-        {
-            stream.release();
-            writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
-        }
-
+        EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
         return file;
     }
 
+    // A whole file: the header announces exactly the samples it holds.
+    juce::File writeWav (const juce::String& name, const juce::AudioBuffer<float>& samples, SampleFormat format,
+                         int rate = 48000)
+    {
+        const auto payload = encodeSamples (samples, format);
+        return writeFile (name, wavBytes ({ samples.getNumChannels(), format, rate }, payload.getSize(), payload));
+    }
+
+    // Every file in the folder, hidden ones (where a render keeps its unfinished output) too.
+    juce::StringArray fileNames() const
+    {
+        juce::StringArray names;
+
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+            names.add (file.getFileName());
+
+        names.sort (false);
+        return names;
+    }
+
+    // The first numFrames frames as JUCE's reader decodes them (all the file announces when -1).
     static std::unique_ptr<juce::AudioBuffer<float>> readWav (const juce::File& file, double* rate = nullptr,
-                                                               int* bits = nullptr)
+                                                               int* bits = nullptr, juce::int64 numFrames = -1)
     {
         std::unique_ptr<juce::AudioFormatReader> reader (
             juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
@@ -103,7 +235,8 @@ protected:
         if (reader == nullptr)
             return nullptr;
 
-        auto buffer = std::make_unique<juce::AudioBuffer<float>> ((int) reader->numChannels, (int) reader->lengthInSamples);
+        const auto frames = numFrames < 0 ? reader->lengthInSamples : numFrames;
+        auto buffer = std::make_unique<juce::AudioBuffer<float>> ((int) reader->numChannels, (int) frames);
         reader->read (buffer.get(), 0, buffer->getNumSamples(), 0, true, true);
 
         if (rate != nullptr)
@@ -138,14 +271,29 @@ protected:
 
         return output;
     }
-};
 
-juce::AudioBuffer<float> speechLikeInput (int channels, int samples)
-{
-    juce::AudioBuffer<float> buffer (channels, samples);
-    fillWithNoise (buffer, 5, 0.3f);
-    return buffer;
-}
+    static juce::int64 tailSamples (double rate) { return (juce::int64) std::ceil (3.0 * rate); }
+
+    // The render of `input` is the processor's output for its first inputFrames frames.
+    static void expectRenderOf (const juce::File& input, const RenderSettings& settings, juce::int64 inputFrames)
+    {
+        double rate = 0.0;
+        const auto readBack = readWav (input, &rate, nullptr, inputFrames);
+        ASSERT_NE (readBack, nullptr);
+
+        int floatBits = 0;
+        const auto output = readWav (settings.output, nullptr, &floatBits);
+        ASSERT_NE (output, nullptr);
+        EXPECT_EQ (floatBits, 32);
+        ASSERT_EQ (output->getNumChannels(), 2);
+        ASSERT_EQ (output->getNumSamples(), inputFrames + tailSamples (rate));
+
+        const auto expected = processDirectly (*readBack, rate, (float) settings.distanceMetres, settings.blockSize,
+                                               output->getNumSamples());
+        EXPECT_EQ (firstDifference (output->getReadPointer (0), expected.getReadPointer (0), output->getNumSamples()), -1);
+        EXPECT_EQ (firstDifference (output->getReadPointer (1), expected.getReadPointer (1), output->getNumSamples()), -1);
+    }
+};
 } // namespace
 
 TEST_F (RenderFiles, InputFormatsRenderAsTheProcessorDoesInProcess)
@@ -154,17 +302,24 @@ TEST_F (RenderFiles, InputFormatsRenderAsTheProcessorDoesInProcess)
     {
         const char* name;
         int channels;
-        int bits;
-        double rate;
+        SampleFormat format;
+        int rate;
     };
 
-    for (auto row : { Row { "mono16.wav", 1, 16, 44100.0 }, Row { "stereo24.wav", 2, 24, 48000.0 },
-                      Row { "stereo32f.wav", 2, 32, 22050.0 } })
+    for (auto row : { Row { "mono8.wav", 1, { 8 }, 8000 }, Row { "mono16.wav", 1, { 16 }, 44100 },
+                      Row { "stereo24.wav", 2, { 24 }, 48000 }, Row { "stereo32.wav", 2, { 32 }, 96000 },
+                      Row { "stereo32f.wav", 2, { 32, true }, 22050 } })
     {
         SCOPED_TRACE (row.name);
-        const auto input = writeWav (row.name, speechLikeInput (row.channels, 4000), row.rate, row.bits);
-        const auto readBack = readWav (input);
-        ASSERT_NE (readBack, nullptr);
+        const auto samples = speechLikeInput (row.channels, 4000);
+        const auto input = writeWav (row.name, samples, row.format, row.rate);
+
+        // The file holds these samples, as the format's resolution allows.
+        const auto decoded = readWav (input);
+        ASSERT_NE (decoded, nullptr);
+        for (int channel = 0; channel < row.channels; ++channel)
+            for (int i = 0; i < samples.getNumSamples(); i += 97)
+                ASSERT_NEAR (decoded->getSample (channel, i), samples.getSample (channel, i), 1.0 / (1 << (row.format.bits - 2)));
 
         RenderSettings settings;
         settings.distanceMetres = 25.0;
@@ -174,22 +329,72 @@ TEST_F (RenderFiles, InputFormatsRenderAsTheProcessorDoesInProcess)
 
         const auto result = render (settings);
         ASSERT_TRUE (result.succeeded) << result.error;
-
-        double rate = 0.0;
-        int floatBits = 0;
-        const auto output = readWav (settings.output, &rate, &floatBits);
-        ASSERT_NE (output, nullptr);
-        EXPECT_EQ (rate, row.rate);
-        EXPECT_EQ (floatBits, 32);
-        ASSERT_EQ (output->getNumChannels(), 2);
-
-        const auto expectedLength = 4000 + (int64_t) std::ceil (3.0 * row.rate);
-        ASSERT_EQ (output->getNumSamples(), expectedLength);
-
-        const auto expected = processDirectly (*readBack, row.rate, 25.0f, 300, expectedLength);
-        EXPECT_TRUE (channelsEqual (*output, 0, expected, 0) && channelsEqual (*output, 1, expected, 1));
+        EXPECT_EQ (result.sampleRate, row.rate);
+        EXPECT_EQ (result.inputSamples, 4000);
+        EXPECT_FALSE (result.inputEndedEarly());
+        expectRenderOf (input, settings, 4000);
     }
 }
+
+namespace
+{
+// A file whose header announces one length and whose data chunk holds another.
+struct LengthRow
+{
+    const char* name;
+    WavHeader header;
+    juce::uint64 announcedDataBytes;
+    juce::int64 framesHeld;
+    int extraBytes; // a frame cut short at the end of the file
+    juce::int64 framesRendered;
+    juce::int64 framesAnnounced;
+};
+
+class RenderLength : public RenderFiles, public testing::WithParamInterface<LengthRow>
+{
+};
+} // namespace
+
+TEST_P (RenderLength, IsWhatTheFileHoldsAndAShortFileSaysSo)
+{
+    const auto& row = GetParam();
+    const auto frameBytes = row.header.channels * row.header.format.bytes();
+    auto payload = encodeSamples (speechLikeInput (row.header.channels, (int) row.framesHeld), row.header.format);
+    payload.append ("\x11\x22\x33\x44\x55\x66\x77", (size_t) row.extraBytes);
+    ASSERT_LT (row.extraBytes, frameBytes);
+
+    RenderSettings settings;
+    settings.distanceMetres = 40.0;
+    settings.blockSize = 512;
+    settings.input = writeFile ("in.wav", wavBytes (row.header, row.announcedDataBytes, payload));
+    settings.output = folder.getChildFile ("out.wav");
+
+    const auto result = render (settings);
+    ASSERT_TRUE (result.succeeded) << result.error;
+    EXPECT_EQ (result.inputSamples, row.framesRendered);
+    EXPECT_EQ (result.inputSamplesAnnounced, row.framesAnnounced);
+    EXPECT_EQ (result.inputEndedEarly(), row.framesRendered < row.framesAnnounced);
+    EXPECT_EQ (result.samplesWritten, row.framesRendered + tailSamples (row.header.rate));
+    expectRenderOf (settings.input, settings, row.framesRendered);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    RenderTool,
+    RenderLength,
+    testing::Values (
+        // The recording stopped early: 239 of the 48000 frames its header was written for.
+        LengthRow { "Truncated", { 1, { 16 } }, 96000, 239, 0, 239, 48000 },
+        LengthRow { "TruncatedInsideAFrame", { 2, { 24 } }, 6 * 48000, 239, 5, 239, 48000 },
+        LengthRow { "NothingLeft", { 2, { 32, true } }, 8 * 1000, 0, 3, 0, 1000 },
+        // The header's offset to the samples comes from the file, not from a usual layout.
+        LengthRow { "TruncatedAfterAnOddChunk", { 1, { 8 }, 8000, false, 13 }, 5000, 700, 0, 700, 5000 },
+        // A size no file has, over 192 KB of samples: rendered in a moment, not for hours.
+        LengthRow { "HugeDataChunk", { 1, { 16 } }, 0xFFFFFFF0, 98304, 0, 98304, 0xFFFFFFF0 / 2 },
+        LengthRow { "HugeDataChunkInRf64", { 2, { 16 }, 44100, true }, juce::uint64 (1) << 40, 1000, 0, 1000, (juce::int64 (1) << 40) / 4 },
+        // Whole files render whole, and a chunk after the samples is not taken for them.
+        LengthRow { "Whole", { 2, { 16 } }, 4 * 3000, 3000, 0, 3000, 3000 },
+        LengthRow { "WholeWithAChunkAfter", { 1, { 16 }, 48000, false, 0, 64 }, 2 * 3000, 3000, 0, 3000, 3000 }),
+    [] (const auto& row) { return std::string (row.param.name); });
 
 TEST_F (RenderFiles, BuiltInTestSignalRenders)
 {
@@ -204,21 +409,27 @@ TEST_F (RenderFiles, BuiltInTestSignalRenders)
     EXPECT_GT (output->getMagnitude (0, output->getNumSamples()), 0.01f);
 }
 
+// Formats JUCE's reader opens but has no decoder for, or would decode as something else.
 TEST_F (RenderFiles, UnsupportedFilesFailAndLeaveNothingBehind)
 {
     struct Row
     {
         const char* name;
         int channels;
-        int bits;
+        SampleFormat format;
         const char* errorContains;
     };
 
-    for (auto row : { Row { "eight-bit.wav", 1, 8, "not supported" }, Row { "three.wav", 3, 16, "only mono and stereo" } })
+    for (auto row : { Row { "float16.wav", 1, { 16, true }, "16-bit float is not supported" },
+                      Row { "pcm12.wav", 1, { 12 }, "12-bit PCM is not supported" },
+                      Row { "float64.wav", 2, { 64, true }, "not a WAV file" },
+                      Row { "three.wav", 3, { 16 }, "only mono and stereo" } })
     {
         SCOPED_TRACE (row.name);
-        const auto input = writeWav (row.name, speechLikeInput (row.channels, 1000), 48000.0, row.bits);
-        const auto before = folder.findChildFiles (juce::File::findFiles, false, "*").size();
+        // Sample bytes of the right size whatever the format: a 12-bit frame is 1 byte here.
+        const juce::MemoryBlock payload ((size_t) (1000 * row.channels * row.format.bytes()), true);
+        const auto input = writeFile (row.name, wavBytes ({ row.channels, row.format }, payload.getSize(), payload));
+        const auto before = fileNames();
 
         RenderSettings settings;
         settings.input = input;
@@ -227,8 +438,7 @@ TEST_F (RenderFiles, UnsupportedFilesFailAndLeaveNothingBehind)
 
         EXPECT_FALSE (result.succeeded);
         EXPECT_TRUE (result.error.contains (row.errorContains)) << result.error;
-        EXPECT_FALSE (settings.output.exists());
-        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*").size(), before);
+        EXPECT_EQ (fileNames().joinIntoString (" "), before.joinIntoString (" "));
     }
 }
 
@@ -261,10 +471,13 @@ TEST_F (RenderFiles, ProgramExitsWithACodeAndAMessage)
     };
 
     const auto out = folder.getChildFile ("cli.wav").getFullPathName();
+    const auto shortInput = writeFile ("short.wav", wavBytes ({}, 2 * 48000, encodeSamples (speechLikeInput (1, 239), { 16 })));
     const Row rows[] = {
         { "Renders", { "-d", "16", "-o", out }, 0, "wrote" },
         { "BadArguments", { "-d", "5", "-o", out }, 2, "from 8 to 80" },
         { "MissingInput", { "-d", "16", "-o", out, folder.getChildFile ("none.wav").getFullPathName() }, 1, "no such file" },
+        // Rendered, but a script must be able to tell that the input was cut short.
+        { "InputEndsEarly", { "-d", "16", "-o", out, shortInput.getFullPathName() }, 3, "short.wav ends after 239 of 48000 samples; rendered what is there" },
     };
 
     for (const auto& row : rows)
@@ -279,5 +492,222 @@ TEST_F (RenderFiles, ProgramExitsWithACodeAndAMessage)
         ASSERT_TRUE (program.waitForProcessToFinish (30000));
         EXPECT_EQ ((int) program.getExitCode(), row.exitCode) << text;
         EXPECT_TRUE (text.contains (row.outputContains)) << text;
+    }
+}
+
+namespace
+{
+// tamsel-render started as a shell starts it: default signal handling, standard output
+// thrown away, standard error on a pipe or on a new pseudo-terminal (as in a terminal
+// window), and the given variables added to the environment.
+class StartedProgram
+{
+public:
+    enum class StandardError
+    {
+        pipe,
+        terminal
+    };
+
+    StartedProgram (const juce::StringArray& arguments, StandardError where, const juce::StringArray& environment = {})
+    {
+        int childEnd = -1;
+
+        if (where == StandardError::terminal)
+        {
+            errorEnd = posix_openpt (O_RDWR | O_NOCTTY | O_CLOEXEC);
+            char name[128] = {};
+
+            if (errorEnd < 0 || grantpt (errorEnd) != 0 || unlockpt (errorEnd) != 0 || ptsname_r (errorEnd, name, sizeof (name)) != 0)
+                return;
+
+            childEnd = open (name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        }
+        else
+        {
+            int ends[2];
+
+            if (pipe2 (ends, O_CLOEXEC) != 0)
+                return;
+
+            errorEnd = ends[0];
+            childEnd = ends[1];
+        }
+
+        if (childEnd < 0)
+            return;
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2 (&actions, childEnd, STDERR_FILENO);
+
+        // The test runner ignores SIGPIPE, and a shell's background job SIGINT; a
+        // program started from a terminal has neither ignored nor blocked.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init (&attributes);
+        sigset_t signals;
+        sigemptyset (&signals);
+        posix_spawnattr_setsigmask (&attributes, &signals);
+        for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGPIPE })
+            sigaddset (&signals, signalNumber);
+        posix_spawnattr_setsigdefault (&attributes, &signals);
+        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+        std::vector<std::string> argumentStrings { TAMSEL_RENDER_PROGRAM }, environmentStrings;
+        for (const auto& argument : arguments)
+            argumentStrings.push_back (argument.toStdString());
+        for (auto** variable = environ; *variable != nullptr; ++variable)
+            environmentStrings.emplace_back (*variable);
+        for (const auto& variable : environment)
+            environmentStrings.push_back (variable.toStdString());
+
+        const auto pointers = [] (std::vector<std::string>& strings)
+        {
+            std::vector<char*> result;
+            for (auto& string : strings)
+                result.push_back (string.data());
+            result.push_back (nullptr);
+            return result;
+        };
+
+        auto argv = pointers (argumentStrings);
+        auto envp = pointers (environmentStrings);
+
+        if (posix_spawn (&pid, TAMSEL_RENDER_PROGRAM, &actions, &attributes, argv.data(), envp.data()) != 0)
+            pid = -1;
+
+        posix_spawnattr_destroy (&attributes);
+        posix_spawn_file_actions_destroy (&actions);
+        close (childEnd); // the program holds the only writing end now, so reads end with it
+    }
+
+    ~StartedProgram()
+    {
+        if (pid > 0 && ! ended)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, &status, 0);
+        }
+
+        if (errorEnd >= 0)
+            close (errorEnd);
+    }
+
+    bool started() const { return pid > 0; }
+
+    bool hasEnded()
+    {
+        if (! ended && waitpid (pid, &status, WNOHANG) == pid)
+            ended = true;
+
+        return ended;
+    }
+
+    void sendSignal (int signalNumber) { kill (pid, signalNumber); }
+
+    // All the program writes on standard error, to its end; then waits for it to end.
+    juce::String readStandardErrorToTheEnd()
+    {
+        juce::MemoryOutputStream text;
+        char buffer[4096];
+
+        for (;;)
+        {
+            const auto bytes = read (errorEnd, buffer, sizeof (buffer));
+
+            if (bytes < 0 && errno == EINTR)
+                continue;
+
+            if (bytes <= 0) // the end of a pipe, or EIO once no one holds the terminal
+                break;
+
+            text.write (buffer, (size_t) bytes);
+        }
+
+        if (! ended)
+            ended = waitpid (pid, &status, 0) == pid;
+
+        return text.toString();
+    }
+
+    int status = 0; // as waitpid gives it, once ended
+
+private:
+    pid_t pid = -1;
+    int errorEnd = -1;
+    bool ended = false;
+};
+
+struct StopRow
+{
+    const char* name;
+    int signalNumber;
+};
+
+class RenderStop : public RenderFiles, public testing::WithParamInterface<StopRow>
+{
+};
+} // namespace
+
+TEST_P (RenderStop, OnASignalLeavesNoFileAndEndsByIt)
+{
+    // Two hours of silence that take no disk space: the render is still running when the
+    // signal comes, however fast the machine.
+    const auto input = writeFile ("long.wav", wavBytes ({}, 2 * 48000 * 7200, {}));
+    std::filesystem::resize_file (input.getFullPathName().toStdString(), (std::uintmax_t) input.getSize() + 2 * 48000 * 7200);
+    const auto output = folder.getChildFile ("out.wav");
+
+    StartedProgram program ({ "-d", "16", "-o", output.getFullPathName(), input.getFullPathName() },
+                            StartedProgram::StandardError::pipe);
+    ASSERT_TRUE (program.started());
+
+    // The signal matters once the render's unfinished output exists.
+    const auto writing = [this] { return fileNames().size() > 1; };
+    const auto giveUpMs = juce::Time::getMillisecondCounter() + 60000;
+
+    while (! writing() && ! program.hasEnded() && juce::Time::getMillisecondCounter() < giveUpMs)
+        juce::Thread::sleep (5);
+
+    ASSERT_TRUE (writing()) << "the program never started writing: " << program.readStandardErrorToTheEnd();
+    program.sendSignal (GetParam().signalNumber);
+    const auto message = program.readStandardErrorToTheEnd();
+
+    EXPECT_TRUE (WIFSIGNALED (program.status) && WTERMSIG (program.status) == GetParam().signalNumber)
+        << "status " << program.status << ": " << message;
+    EXPECT_TRUE (message.contains ("interrupted")) << message;
+    EXPECT_EQ (fileNames().joinIntoString (" "), juce::String ("long.wav"));
+}
+
+INSTANTIATE_TEST_SUITE_P (RenderTool, RenderStop,
+                          testing::Values (StopRow { "Interrupt", SIGINT }, StopRow { "Terminate", SIGTERM },
+                                           StopRow { "HangUp", SIGHUP }),
+                          [] (const auto& row) { return std::string (row.param.name); });
+
+TEST_F (RenderFiles, ProgressShowsOnATerminalOnly)
+{
+    struct Row
+    {
+        const char* name;
+        StartedProgram::StandardError where;
+        bool showsProgress;
+    };
+
+    for (auto row : { Row { "terminal", StartedProgram::StandardError::terminal, true },
+                      Row { "pipe", StartedProgram::StandardError::pipe, false } })
+    {
+        SCOPED_TRACE (row.name);
+        // Shown from the start instead of after a few seconds, so a short render has it.
+        StartedProgram program ({ "-d", "16", "-o", folder.getChildFile ("progress.wav").getFullPathName() }, row.where,
+                                { "TAMSEL_RENDER_PROGRESS_AFTER=0" });
+        ASSERT_TRUE (program.started());
+        const auto text = program.readStandardErrorToTheEnd();
+
+        EXPECT_TRUE (WIFEXITED (program.status) && WEXITSTATUS (program.status) == 0) << text;
+
+        if (row.showsProgress)
+            EXPECT_TRUE (text.contains ("100% (test signal at 0:03.0 of 0:03.0)")) << text;
+        else
+            EXPECT_EQ (text, juce::String()) << text;
     }
 }

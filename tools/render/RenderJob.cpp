@@ -1,6 +1,7 @@
 #include "RenderJob.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "TamselProcessor.h"
+#include "WavInput.h"
 #include <cmath>
 
 namespace tamsel::render
@@ -54,46 +55,10 @@ std::unique_ptr<juce::AudioBuffer<float>> makeTestSignal (double sampleRate)
 class Source
 {
 public:
-    bool openFile (const juce::File& file, juce::String& error)
+    juce::String openFile (const juce::File& file)
     {
-        if (! file.existsAsFile())
-        {
-            error = "cannot read " + file.getFullPathName() + ": no such file";
-            return false;
-        }
-
-        reader.reset (juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
-
-        if (reader == nullptr)
-        {
-            error = "cannot read " + file.getFullPathName() + ": not a WAV file JUCE can read";
-            return false;
-        }
-
-        const auto bits = (int) reader->bitsPerSample;
-        const auto isFloat = reader->usesFloatingPointData;
-
-        if (! ((bits == 16 && ! isFloat) || (bits == 24 && ! isFloat) || (bits == 32 && isFloat)))
-        {
-            error = file.getFileName() + ": " + juce::String (bits) + "-bit " + (isFloat ? "float" : "PCM")
-                    + " is not supported (16- or 24-bit PCM, or 32-bit float)";
-            return false;
-        }
-
-        if (reader->numChannels < 1 || reader->numChannels > 2)
-        {
-            error = file.getFileName() + ": " + juce::String ((int) reader->numChannels)
-                    + " channels; only mono and stereo files are supported";
-            return false;
-        }
-
-        if (! (reader->sampleRate > 0.0) || ! std::isfinite (reader->sampleRate))
-        {
-            error = file.getFileName() + ": the file gives no usable sample rate";
-            return false;
-        }
-
-        return true;
+        wav = std::make_unique<WavInput>();
+        return wav->open (file);
     }
 
     void openTestSignal()
@@ -102,22 +67,23 @@ public:
         testSignal = makeTestSignal (testSignalRate);
     }
 
-    double sampleRate() const { return reader != nullptr ? reader->sampleRate : testSignalRate; }
-    int numChannels() const { return reader != nullptr ? (int) reader->numChannels : 1; }
-    juce::int64 length() const { return reader != nullptr ? reader->lengthInSamples : testSignal->getNumSamples(); }
+    double sampleRate() const { return wav != nullptr ? wav->sampleRate() : testSignalRate; }
+    int numChannels() const { return wav != nullptr ? wav->numChannels() : 1; }
+    juce::int64 length() const { return wav != nullptr ? wav->length() : testSignal->getNumSamples(); }
+    juce::int64 announcedLength() const { return wav != nullptr ? wav->announcedLength() : length(); }
 
     // Fills channels 0 (and 1 for stereo) of the block from the given position.
     bool read (juce::AudioBuffer<float>& block, juce::int64 position, int numSamples)
     {
-        if (reader != nullptr)
-            return reader->read (&block, 0, numSamples, position, true, numChannels() > 1);
+        if (wav != nullptr)
+            return wav->read (block, position, numSamples);
 
         block.copyFrom (0, 0, *testSignal, 0, (int) position, numSamples);
         return true;
     }
 
 private:
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<WavInput> wav;
     std::unique_ptr<juce::AudioBuffer<float>> testSignal;
     double testSignalRate = 0.0;
 };
@@ -134,15 +100,19 @@ juce::String usage()
 {
     return "usage: tamsel-render --distance METRES --output OUT.wav [--block SAMPLES] [IN.wav]\n"
            "\n"
-           "Renders IN.wav (mono or stereo; 16- or 24-bit PCM or 32-bit float) through Tamsel\n"
-           "at the given distance (8 to 80 m) into OUT.wav, 32-bit float stereo at the input's\n"
-           "rate, followed by the plug-in's 3 s tail. Without IN.wav it renders a short\n"
+           "Renders IN.wav (mono or stereo; 8-, 16-, 24- or 32-bit PCM or 32-bit float) through\n"
+           "Tamsel at the given distance (8 to 80 m) into OUT.wav, 32-bit float stereo at the\n"
+           "input's rate, followed by the plug-in's 3 s tail. Without IN.wav it renders a short\n"
            "built-in test signal (clicks, noise, a rising tone) at 48 kHz.\n"
            "\n"
            "  -d, --distance METRES   distance across the street, 8 to 80\n"
            "  -o, --output OUT.wav    where to write (replaced only when the render succeeds)\n"
            "  -b, --block SAMPLES     block size, 1 to 65536 (default 512)\n"
-           "  -h, --help              this text\n";
+           "  -h, --help              this text\n"
+           "\n"
+           "Exit status: 0 rendered; 1 failed, OUT.wav untouched; 2 wrong arguments; 3 rendered,\n"
+           "but IN.wav ends before the length its header gives (what is there is rendered).\n"
+           "Interrupted (Ctrl-C, SIGTERM, SIGHUP), it leaves OUT.wav untouched.\n";
 }
 
 ParsedArguments parseArguments (const juce::StringArray& arguments)
@@ -232,14 +202,13 @@ ParsedArguments parseArguments (const juce::StringArray& arguments)
     return parsed;
 }
 
-RenderResult render (const RenderSettings& settings)
+RenderResult render (const RenderSettings& settings, const RenderCallbacks& callbacks)
 {
     Source source;
-    juce::String error;
 
     if (settings.input == juce::File())
         source.openTestSignal();
-    else if (! source.openFile (settings.input, error))
+    else if (const auto error = source.openFile (settings.input); error.isNotEmpty())
         return fail (error);
 
     const auto sampleRate = source.sampleRate();
@@ -283,8 +252,19 @@ RenderResult render (const RenderSettings& settings)
     juce::MidiBuffer midi;
     RenderResult result;
 
+    const auto stopRequested = [&callbacks] { return callbacks.shouldStop != nullptr && callbacks.shouldStop(); };
+    const auto stopped = []
+    {
+        auto stoppedResult = fail ("stopped before the end");
+        stoppedResult.stopped = true;
+        return stoppedResult;
+    };
+
     for (juce::int64 position = 0; position < totalLength; position += blockSize)
     {
+        if (stopRequested())
+            return stopped();
+
         const auto numSamples = (int) std::min<juce::int64> (blockSize, totalLength - position);
         block.clear();
 
@@ -308,6 +288,9 @@ RenderResult render (const RenderSettings& settings)
             return fail ("writing " + settings.output.getFullPathName() + " failed (disk full?)");
 
         result.samplesWritten += numSamples;
+
+        if (callbacks.onProgress != nullptr)
+            callbacks.onProgress ({ result.samplesWritten, totalLength, inputLength, sampleRate });
     }
 
     if (! writer->flush())
@@ -315,12 +298,17 @@ RenderResult render (const RenderSettings& settings)
 
     writer.reset(); // finishes the header
 
+    if (stopRequested())
+        return stopped();
+
     if (! temporary.overwriteTargetFileWithTemporary())
         return fail ("cannot move the render into place at " + settings.output.getFullPathName());
 
     result.succeeded = true;
     result.sampleRate = sampleRate;
     result.inputChannels = numInputs;
+    result.inputSamples = inputLength;
+    result.inputSamplesAnnounced = source.announcedLength();
     return result;
 }
 } // namespace tamsel::render

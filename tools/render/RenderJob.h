@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <functional>
 #include <optional>
 
 // One offline render of Tamsel over a WAV file, run the way a host's offline process
@@ -29,13 +30,34 @@ juce::String usage();
 struct RenderResult
 {
     bool succeeded = false;
+    bool stopped = false; // by the caller, through RenderCallbacks::shouldStop
     juce::String error;
     double sampleRate = 0.0;
     int inputChannels = 0;
     juce::int64 samplesWritten = 0;
+    juce::int64 inputSamples = 0;          // what the input held, all rendered
+    juce::int64 inputSamplesAnnounced = 0; // what its header said it held
+
+    bool inputEndedEarly() const { return inputSamples < inputSamplesAnnounced; }
+};
+
+struct RenderPosition
+{
+    juce::int64 samplesWritten = 0, totalSamples = 0; // the input and the tail
+    juce::int64 inputSamples = 0;
+    double sampleRate = 0.0;
+};
+
+struct RenderCallbacks
+{
+    // After every block written.
+    std::function<void (const RenderPosition&)> onProgress;
+    // Asked before every block and before the output is moved into place: true ends the
+    // render there, as a failure that leaves no file behind.
+    std::function<bool()> shouldStop;
 };
 
 // Writes the output through a temporary file beside it, renamed into place only when
 // the whole render succeeded, so a failed render never leaves a file that looks whole.
-RenderResult render (const RenderSettings& settings);
+RenderResult render (const RenderSettings& settings, const RenderCallbacks& callbacks = {});
 } // namespace tamsel::render
