@@ -187,6 +187,7 @@ juce::Rectangle<int> EditorBase::getLogoBounds() const
 void EditorBase::resized()
 {
     skin.scale = getDesignScale();
+    designAreaArt.clear();
 
     if (aboutPanel != nullptr)
         aboutPanel->setBounds (getLocalBounds());
@@ -230,6 +231,7 @@ void EditorBase::releaseArtImages()
         for (auto& entry : skin.store->images)
             entry.second->releaseImages();
 
+    designAreaArt.clear();
     artImagesReleased();
 
     if (isShowing())
@@ -260,24 +262,10 @@ void EditorBase::paint (juce::Graphics& g)
         return;
     }
 
-    const auto area = getDesignArea().toFloat();
     const auto imageScale = skin.getImageScale (g);
 
     drawBackdrop (g);
-
-    if (area.isEmpty())
-        return;
-
-    for (auto* picture : { skin.panel, skin.lettering })
-    {
-        if (picture == nullptr)
-            continue;
-
-        const auto& image = picture->getImageForScale (imageScale);
-
-        if (image.isValid())
-            g.drawImage (image, area, juce::RectanglePlacement::stretchToFit, false);
-    }
+    designAreaArt.draw (g, getDesignArea(), imageScale, { skin.panel, skin.lettering });
 }
 
 EditorBase::HeaderLayout EditorBase::getHeaderLayout() const
