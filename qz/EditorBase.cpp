@@ -192,6 +192,7 @@ juce::Rectangle<int> EditorBase::getLogoBounds() const
 void EditorBase::resized()
 {
     skin.scale = getDesignScale();
+    designAreaArt.clear();
 
     if (aboutPanel != nullptr)
         aboutPanel->setBounds (getLocalBounds());
@@ -235,6 +236,7 @@ void EditorBase::releaseArtImages()
         for (auto& entry : skin.store->images)
             entry.second->releaseImages();
 
+    designAreaArt.clear();
     artImagesReleased();
 
     if (isShowing())
@@ -265,24 +267,10 @@ void EditorBase::paint (juce::Graphics& g)
         return;
     }
 
-    const auto area = getDesignArea().toFloat();
     const auto imageScale = skin.getImageScale (g);
 
     drawBackdrop (g);
-
-    if (area.isEmpty())
-        return;
-
-    for (auto* picture : { skin.panel, skin.lettering })
-    {
-        if (picture == nullptr)
-            continue;
-
-        const auto& image = picture->getImageForScale (imageScale);
-
-        if (image.isValid())
-            g.drawImage (image, area, juce::RectanglePlacement::stretchToFit, false);
-    }
+    designAreaArt.draw (g, getDesignArea(), imageScale, { skin.panel, skin.lettering });
 }
 
 EditorBase::HeaderLayout EditorBase::getHeaderLayout() const

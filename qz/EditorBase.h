@@ -4,6 +4,7 @@
 #include "qz/ControlProperties.h"
 #include "qz/LookAndFeel.h"
 #include "qz/Palette.h"
+#include "qz/ScreenSizedArt.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
 #include <optional>
@@ -138,6 +139,7 @@ protected:
 private:
     LogoBadge logo;
     LookAndFeel lookAndFeel;
+    ScreenSizedArt designAreaArt; // the panel and the lettering as the screen shows them
     int designWidth = 0;
     int designHeight = 0;
 

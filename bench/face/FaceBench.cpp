@@ -1,5 +1,5 @@
-// The face's costs: painting the whole window, painting one glide frame's repaint
-// areas, and an animation frame with nothing to do.
+// The face's costs: painting the whole window (and the first time after a resize),
+// painting one glide frame's repaint areas, and an animation frame with nothing to do.
 #include "face/TamselEditor.h"
 #include <benchmark/benchmark.h>
 
@@ -29,6 +29,22 @@ void paintWholeWindow (benchmark::State& state)
         face.editor->paintEntireComponent (g, false);
 }
 BENCHMARK (paintWholeWindow)->Arg (720)->Arg (1008)->Arg (1080)->Arg (1440)->Unit (benchmark::kMillisecond);
+
+// The first paint after a resize, as in a live resize by the host or the corner: the
+// panel is resampled for the new size before it is copied in.
+void paintFirstAfterResize (benchmark::State& state)
+{
+    Face face ((int) state.range (0), 16.0f);
+    juce::Image image (juce::Image::ARGB, face.editor->getWidth(), face.editor->getHeight(), true);
+    juce::Graphics g (image);
+
+    for (auto _ : state)
+    {
+        face.editor->resized();
+        face.editor->paintEntireComponent (g, false);
+    }
+}
+BENCHMARK (paintFirstAfterResize)->Arg (720)->Arg (1008)->Arg (1080)->Arg (1440)->Unit (benchmark::kMillisecond);
 
 // The base's background and panel alone: whole-window paint minus this is the face's share.
 void paintBaseOnly (benchmark::State& state)

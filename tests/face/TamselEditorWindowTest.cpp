@@ -1,4 +1,4 @@
-// The face in a real window (run under a virtual display): what it paints at three
+// The face in a real window (run under a virtual display): what it paints at four
 // window sizes and three distances, written to the test-output folder, and the
 // logo badge that opens the about panel.
 #include "EditorContext.h"
@@ -42,6 +42,10 @@ const ShotCase shotCases[] = {
     { "w720at8m", 720, 540, 8.0f },
     { "w720at16m", 720, 540, 16.0f },
     { "w720at80m", 720, 540, 80.0f },
+    // The first window on a 1920 x 1080 screen: the panel at a scale of 0.7 from its 2x picture.
+    { "w1008at8m", 1008, 756, 8.0f },
+    { "w1008at16m", 1008, 756, 16.0f },
+    { "w1008at80m", 1008, 756, 80.0f },
     { "w1080at8m", 1080, 810, 8.0f },
     { "w1080at16m", 1080, 810, 16.0f },
     { "w1080at80m", 1080, 810, 80.0f },
