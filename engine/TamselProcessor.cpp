@@ -1,6 +1,19 @@
 #include "TamselProcessor.h"
 #include "Identity.h"
 #include "face/TamselEditor.h"
+#include <cmath>
+
+namespace
+{
+// One NaN or infinity from the host would stay in the street's echoes and feedback
+// lines for good, so every later block came out as NaN: such a sample is heard as 0.
+void silenceNonFiniteSamples (float* samples, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+        if (! std::isfinite (samples[i]))
+            samples[i] = 0.0f;
+}
+} // namespace
 
 TamselProcessor::TamselProcessor()
     : AudioProcessor (BusesProperties()
@@ -49,6 +62,9 @@ void TamselProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     for (int channel = 2; channel < numChannels; ++channel)
         buffer.clear (channel, 0, numSamples);
+
+    for (int channel = 0; channel < numIns; ++channel)
+        silenceNonFiniteSamples (buffer.getWritePointer (channel), numSamples);
 
     street.targetDistance = juce::jlimit (8.0, 80.0, (double) distanceValue->load());
     street.process (buffer.getArrayOfWritePointers(), numIns, numSamples);

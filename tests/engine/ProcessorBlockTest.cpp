@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include "EngineTestSupport.h"
 #include "street/StreetModel.h"
+#include <cmath>
+#include <limits>
 
 using namespace tamsel::test;
 
@@ -207,6 +209,57 @@ TEST (ProcessorBlock, RawValuesPastTheRangeAreClampedForTheModel)
     *atEight->parameters.getRawParameterValue ("distance") = 8.0f;
     *atNine->parameters.getRawParameterValue ("distance") = 9.0f;
     EXPECT_FALSE (sameOutputFor (*atEight, *atNine, noiseBlock (8192, 99)));
+}
+
+TEST (ProcessorBlock, NonFiniteHostSamplesAreHeardAsSilence)
+{
+    // One bad sample must not poison the street's echoes for good: the output equals
+    // that of the same input with 0 in its place, and stays finite from then on.
+    struct Row
+    {
+        const char* name;
+        float value;
+        int inputChannels;
+        bool wholeBlock;
+    };
+
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+
+    for (auto row : { Row { "NaN mono", nan, 1, false }, Row { "NaN stereo", nan, 2, false },
+                      Row { "-NaN stereo", -nan, 2, false }, Row { "+inf stereo", inf, 2, false },
+                      Row { "-inf mono", -inf, 1, false }, Row { "NaN block", nan, 2, true },
+                      Row { "+inf block", inf, 1, true } })
+    {
+        SCOPED_TRACE (row.name);
+        auto hostile = makePreparedProcessor (48000.0, 512, row.inputChannels);
+        auto clean = makePreparedProcessor (48000.0, 512, row.inputChannels);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 40; ++block)
+        {
+            auto a = noiseBlock (512, 400 + block);
+            auto b = a;
+
+            if (block == 1)
+            {
+                for (int channel = 0; channel < row.inputChannels; ++channel)
+                    for (int i = 0; i < 512; ++i)
+                        if (row.wholeBlock || i == 0 || i == 100 + channel || i == 511)
+                        {
+                            a.setSample (channel, i, row.value);
+                            b.setSample (channel, i, 0.0f);
+                        }
+            }
+
+            hostile->processBlock (a, midi);
+            clean->processBlock (b, midi);
+
+            ASSERT_TRUE (channelsEqual (a, 0, b, 0) && channelsEqual (a, 1, b, 1)) << "block " << block;
+        }
+
+        EXPECT_TRUE (std::isfinite (hostile->outputPeak.load()));
+    }
 }
 
 TEST (ProcessorBlock, MeterHoldsTheLoudestBlockUntilTheFaceTakesIt)
