@@ -1,5 +1,6 @@
 #include "XmlGuard.h"
 #include <juce_core/juce_core.h>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -159,9 +160,11 @@ private:
         return c;
     }
 
+    // The text is valid UTF-8 by now, so every step is at least one byte; the bound
+    // keeps the walk finite whatever happens.
     size_t after (size_t position) const noexcept
     {
-        return position < end ? position + utf8SequenceLength (text + position, end - position) : end;
+        return position < end ? position + std::max<size_t> (1, utf8SequenceLength (text + position, end - position)) : end;
     }
 
     size_t before (size_t position) const noexcept
