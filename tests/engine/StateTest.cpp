@@ -314,12 +314,26 @@ INSTANTIATE_TEST_SUITE_P (State, StateLoad, testing::ValuesIn (loadRows()),
 
 TEST (State, IgnoredBlockLeavesTheTreeAsItWas)
 {
-    TamselProcessor processor;
-    setDistance (processor, startMetres);
-    const auto before = saveState (processor);
+    // One refused block of each kind: another root, a declaration, an unknown entity,
+    // text that is not UTF-8, too deep, and markup that JUCE never finishes reading.
+    const juce::MemoryBlock refused[] = {
+        makeStateBlock (paramState (param40, "PLUGIN")),
+        makeStateBlock (stateXml ("<!DOCTYPE STATE><STATE>" + param40 + "<X a=\"b\"/></STATE>")),
+        makeStateBlock (paramState (param40 + "<X a=\"&x;\"/>")),
+        withNote ("\xc0\xbc"),
+        nestedBelowTheRoot (tamsel::state::maximumStateNesting),
+        makeStateBlock (paramState (param40 + "<X><?pi?>text</X>")),
+    };
 
-    loadState (processor, makeStateBlock (paramState (param40, "PLUGIN")));
-    EXPECT_EQ (saveState (processor), before);
+    for (const auto& block : refused)
+    {
+        TamselProcessor processor;
+        setDistance (processor, startMetres);
+        const auto before = saveState (processor);
+
+        runOnHostSizedStack ([&] { loadState (processor, block); });
+        EXPECT_EQ (saveState (processor), before) << blockText (block).substr (0, 200);
+    }
 }
 
 TEST (State, LowerCaseRootIsWrittenBackInLowerCase)
