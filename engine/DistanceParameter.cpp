@@ -21,7 +21,13 @@ float distanceToNormalised (float rangeStart, float rangeEnd, float metres)
 
 float snapDistance (float rangeStart, float rangeEnd, float metres)
 {
-    // A clamp and nothing else: the parameter is continuous.
+    // A clamp and nothing else: the parameter is continuous. JUCE passes a NaN from
+    // the host, a state or anywhere else through here (its own clamps let it pass), so
+    // the shortest distance takes its place before the host, the text, a save or the
+    // face can see it.
+    if (std::isnan (metres))
+        return rangeStart;
+
     if (metres < rangeStart)
         return rangeStart;
 

@@ -15,6 +15,7 @@ inline constexpr float defaultMetres = 16.0f;
 // The range: JUCE passes its own start and end, so these always see 8 and 80.
 float distanceFromNormalised (float rangeStart, float rangeEnd, float normalised);
 float distanceToNormalised (float rangeStart, float rangeEnd, float metres);
+// A clamp to the range; NaN becomes the start of the range.
 float snapDistance (float rangeStart, float rangeEnd, float metres);
 
 // The text form: one decimal below 9.95 m, whole metres from there, then " m".

@@ -2,7 +2,8 @@
 // "PARAM" child stores the distance in metres.
 #include "TamselProcessor.h"
 #include "DistanceParameter.h"
-#include "XmlNesting.h"
+#include "XmlGuard.h"
+#include <cmath>
 
 namespace
 {
@@ -15,10 +16,10 @@ bool hasDistanceChild (const juce::ValueTree& tree)
     return false;
 }
 
-// The XML text of a state block, as JUCE's reader will see it, must not nest so deep
-// that reading it overflows the stack. Blocks with a bad header are left to JUCE's
-// reader, which refuses them.
-bool nestingIsSafe (const void* data, int sizeInBytes)
+// The XML text of a state block, as JUCE's reader will see it, must be safe to read
+// (see XmlGuard.h). Blocks with a bad header are left to JUCE's reader, which refuses
+// them.
+bool isSafeToRead (const void* data, int sizeInBytes)
 {
     if (sizeInBytes <= 8)
         return true;
@@ -31,9 +32,21 @@ bool nestingIsSafe (const void* data, int sizeInBytes)
     if (textLength <= 0)
         return true;
 
-    return tamsel::state::xmlNestsWithin (static_cast<const char*> (data) + 8,
-                                          (size_t) juce::jmin (sizeInBytes - 8, textLength),
-                                          tamsel::state::maximumStateNesting);
+    return tamsel::state::checkStateXml (static_cast<const char*> (data) + 8,
+                                         (size_t) juce::jmin (sizeInBytes - 8, textLength),
+                                         tamsel::state::maximumStateNesting)
+           == tamsel::state::XmlVerdict::safe;
+}
+
+// A stored distance that reads as no finite number ("nan", "inf", "1e999") restores
+// the shortest distance, as text with no number at all does. It is stored as such, so
+// that the next save writes a number even when the parameter did not move.
+void replaceNonFiniteDistances (juce::ValueTree& tree)
+{
+    for (auto child : tree)
+        if (child.getProperty ("id").toString() == tamsel::distance::parameterId && child.hasProperty ("value")
+            && ! std::isfinite ((double) child.getProperty ("value")))
+            child.setProperty ("value", (double) tamsel::distance::minimumMetres, nullptr);
 }
 } // namespace
 
@@ -47,7 +60,7 @@ void TamselProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TamselProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! nestingIsSafe (data, sizeInBytes))
+    if (! isSafeToRead (data, sizeInBytes))
         return;
 
     // hasTagName ignores letter case: a root written "state" is accepted. The tree's
@@ -59,6 +72,7 @@ void TamselProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     auto loaded = juce::ValueTree::fromXml (*xml);
+    replaceNonFiniteDistances (loaded);
 
     // A state without the distance keeps the current one. JUCE 7.0.5 would add the
     // missing node without a value and so reset the parameter to its default; the

@@ -6,6 +6,14 @@ namespace tamsel::face
 {
 float smoothTowards (float current, float target, float dt, float tau)
 {
+    // A glide that took in a NaN would hold it for good: a target that is not a
+    // number is passed over, and a value that is not one lands on the target.
+    if (! std::isfinite (target))
+        return std::isfinite (current) ? current : 0.0f;
+
+    if (! std::isfinite (current))
+        return target;
+
     const float result = (1.0f - std::exp (-dt / tau)) * (target - current) + current;
     return std::abs (target - result) < 0.001f ? target : result;
 }

@@ -4,7 +4,8 @@ namespace tamsel::face
 {
 /** One step of a first-order glide from current towards target over dt seconds with
     the time constant tau. Within 0.001 of the target it lands on the target itself,
-    so every glide ends after a finite number of frames.
+    so every glide ends after a finite number of frames. It never returns a value that
+    is not finite: such a target leaves the value where it is.
 */
 float smoothTowards (float current, float target, float dt, float tau);
 

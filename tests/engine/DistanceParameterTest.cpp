@@ -3,6 +3,8 @@
 #include "DistanceParameter.h"
 #include "EngineTestSupport.h"
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <iomanip>
 
 using namespace tamsel::test;
@@ -89,6 +91,56 @@ TEST_F (DistanceParameterTest, HostValuesOutsideTheRangeAreClamped)
     EXPECT_EQ (parameter.get(), 8.0f);
 }
 
+TEST_F (DistanceParameterTest, NotANumberFromAnyPathIsEightMetres)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+
+    struct Row
+    {
+        const char* path;
+        std::function<void (juce::AudioParameterFloat&)> set;
+    };
+
+    const Row rows[] = {
+        // As JUCE's AAX wrapper passes a host's value on.
+        { "setValueThenListeners", [nan] (juce::AudioParameterFloat& p)
+          {
+              static_cast<juce::AudioProcessorParameter&> (p).setValue (nan);
+              p.sendValueChangedMessageToListeners (nan);
+          } },
+        { "setValueNotifyingHost", [nan] (juce::AudioParameterFloat& p) { p.setValueNotifyingHost (nan); } },
+        { "gesture", [nan] (juce::AudioParameterFloat& p)
+          {
+              p.beginChangeGesture();
+              p.setValueNotifyingHost (nan);
+              p.endChangeGesture();
+          } },
+        { "metres", [nan] (juce::AudioParameterFloat& p) { p = nan; } },
+        { "negativeNaN", [nan] (juce::AudioParameterFloat& p) { p.setValueNotifyingHost (-nan); } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.path);
+        TamselProcessor fresh;
+        auto& p = distanceParameter (fresh);
+        p.setValueNotifyingHost (0.5f);
+
+        row.set (p);
+
+        EXPECT_EQ (p.get(), 8.0f);
+        EXPECT_EQ (static_cast<juce::AudioProcessorParameter&> (p).getValue(), 0.0f);
+        EXPECT_EQ (p.getCurrentValueAsText(), juce::String ("8.0 m"));
+        EXPECT_EQ (fresh.parameters.getRawParameterValue ("distance")->load(), 8.0f);
+    }
+
+    // The conversions the host and the attachments use on their own.
+    EXPECT_EQ (parameter.convertFrom0to1 (nan), 8.0f);
+    EXPECT_EQ (parameter.convertTo0to1 (nan), 0.0f);
+    EXPECT_EQ (host.getText (nan, 0), juce::String ("8.0 m"));
+    EXPECT_EQ (tamsel::distance::snapDistance (8.0f, 80.0f, nan), 8.0f);
+}
+
 TEST (DistanceText, ThresholdAndHalves)
 {
     struct Row
@@ -142,7 +194,10 @@ TEST_F (DistanceParameterTest, TypedText)
                          { "12,5", 125.0f, 80.0f },
                          { "8.5.3", 8.5f, 8.5f },
                          { "", 0.0f, 8.0f },
-                         { "far", 0.0f, 8.0f } };
+                         { "far", 0.0f, 8.0f },
+                         { "nan", 0.0f, 8.0f },
+                         { "inf", 0.0f, 8.0f },
+                         { "1e999", 1999.0f, 80.0f } };
 
     for (const auto& row : rows)
     {

@@ -111,6 +111,28 @@ TEST_P (BothPaths, ZeroSampleBlockCountsButLeavesThePeak)
     EXPECT_EQ (processor->processedBlocks.load(), 1);
 }
 
+TEST_P (BothPaths, BlockCountWrapsPastItsLargestValue)
+{
+    // The face only compares the count for equality, so it may wrap: past the largest
+    // value to the smallest, and from -1 to 0.
+    struct Row
+    {
+        int before, after;
+    };
+
+    for (auto row : { Row { std::numeric_limits<int>::max(), std::numeric_limits<int>::min() }, Row { -1, 0 } })
+    {
+        SCOPED_TRACE (row.before);
+        auto processor = makePreparedProcessor();
+        processor->processedBlocks = row.before;
+
+        auto buffer = noiseBlock (64, 10);
+        runBlock (*processor, GetParam(), buffer);
+
+        EXPECT_EQ (processor->processedBlocks.load(), row.after);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (ProcessorBlock, BothPaths, testing::Values (Path::processed, Path::bypassed), pathName);
 
 TEST (ProcessorBlock, MonoInputProcessedGivesTheModelsRightSide)
@@ -190,7 +212,7 @@ TEST (ProcessorBlock, RawValuesPastTheRangeAreClampedForTheModel)
         float clampedMetres;
     };
 
-    for (auto row : { Row { 5.0f, 8.0f }, Row { 100.0f, 80.0f } })
+    for (auto row : { Row { 5.0f, 8.0f }, Row { 100.0f, 80.0f }, Row { std::numeric_limits<float>::quiet_NaN(), 8.0f } })
     {
         SCOPED_TRACE ("raw " + std::to_string (row.rawMetres));
 

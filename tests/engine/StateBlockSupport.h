@@ -1,6 +1,8 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace tamsel::test
@@ -35,5 +37,28 @@ inline std::string blockText (const juce::MemoryBlock& block)
         return {};
 
     return std::string (static_cast<const char*> (block.getData()) + 8, block.getSize() - 9);
+}
+
+// Runs the function on a thread with a 1 MB stack, the size of a host's worker thread
+// on Windows, and waits for it: reading that overflows such a stack crashes the test
+// instead of passing on the main thread's 8 MB.
+inline void runOnHostSizedStack (std::function<void()> function)
+{
+    class HostSizedThread : public juce::Thread
+    {
+    public:
+        explicit HostSizedThread (std::function<void()> f) : juce::Thread ("state reader", 1 << 20), work (std::move (f)) {}
+        void run() override { work(); }
+
+    private:
+        std::function<void()> work;
+    };
+
+    HostSizedThread thread (std::move (function));
+
+    if (! thread.startThread())
+        throw std::runtime_error ("no thread with a 1 MB stack could be started");
+
+    thread.waitForThreadToExit (-1);
 }
 } // namespace tamsel::test

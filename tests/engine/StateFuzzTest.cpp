@@ -1,9 +1,13 @@
-// Bad state blocks: thousands of random and mutated blocks must never crash and must
-// either restore the distance that a valid block holds or leave it as it was.
+// Bad state blocks: thousands of random and mutated blocks (broken headers and lengths,
+// bad bytes, invalid and overlong UTF-8, declarations and entities, deep nesting,
+// values that are no finite number) must never crash, read on a host-sized stack, and
+// must either restore the distance that a valid block holds or leave it as it was.
 #include <gtest/gtest.h>
 #include "DistanceParameter.h"
 #include "EngineTestSupport.h"
 #include "StateBlockSupport.h"
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <random>
 
@@ -16,15 +20,119 @@ float distanceOf (TamselProcessor& processor)
     return processor.parameters.getRawParameterValue ("distance")->load();
 }
 
-// What a block should do, read independently of the processor: the distance it
-// restores, or nothing when it is refused or holds no distance.
-std::optional<float> expectedDistance (const juce::MemoryBlock& block)
+// The oracle's own check of UTF-8, written from the table of well-formed byte
+// sequences rather than by decoding: shortest forms only, no surrogates, nothing above
+// U+10FFFF, no cut sequences.
+bool isWellFormedUtf8 (const unsigned char* bytes, size_t size)
+{
+    for (size_t i = 0; i < size;)
+    {
+        const auto inRange = [&] (size_t k, int low, int high)
+        { return i + k < size && bytes[i + k] >= low && bytes[i + k] <= high; };
+        const auto tail = [&] (size_t from, size_t to)
+        {
+            for (auto k = from; k <= to; ++k)
+                if (! inRange (k, 0x80, 0xbf))
+                    return false;
+            return true;
+        };
+        const auto b = bytes[i];
+
+        if (b <= 0x7f)
+            i += 1;
+        else if (b >= 0xc2 && b <= 0xdf && tail (1, 1))
+            i += 2;
+        else if (b == 0xe0 && inRange (1, 0xa0, 0xbf) && tail (2, 2))
+            i += 3;
+        else if (((b >= 0xe1 && b <= 0xec) || b == 0xee || b == 0xef) && tail (1, 2))
+            i += 3;
+        else if (b == 0xed && inRange (1, 0x80, 0x9f) && tail (2, 2))
+            i += 3;
+        else if (b == 0xf0 && inRange (1, 0x90, 0xbf) && tail (2, 3))
+            i += 4;
+        else if (b >= 0xf1 && b <= 0xf3 && tail (1, 3))
+            i += 4;
+        else if (b == 0xf4 && inRange (1, 0x80, 0x8f) && tail (2, 3))
+            i += 4;
+        else
+            return false;
+    }
+
+    return true;
+}
+
+// Text that JUCE's reader certainly reads without harm, judged without reading it as
+// XML: no "<!" anywhere (so no DOCTYPE, nor a comment or CDATA to hide anything in), no
+// processing instruction but a leading XML declaration (JUCE never finishes one that
+// text follows), an '&' only as a predefined entity or a short reference to a real
+// character, and too few '<' to nest past the limit. The state reader must accept such
+// text, so for it the oracle can ask JUCE's parser what the block holds.
+bool isPlainXmlText (const std::string& text)
+{
+    const auto declarationEnd = text.rfind ("<?xml", 0) == 0 ? text.find ("?>") : std::string::npos;
+    const auto afterDeclaration = declarationEnd == std::string::npos ? 0 : declarationEnd + 2;
+
+    if (text.find ("<!") != std::string::npos || text.find ("<?", afterDeclaration) != std::string::npos
+        || std::count (text.begin(), text.end(), '<') > 256)
+        return false;
+
+    for (auto at = text.find ('&'); at != std::string::npos; at = text.find ('&', at + 1))
+    {
+        const auto rest = text.substr (at);
+        bool predefined = false;
+
+        for (const char* name : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+            predefined = predefined || rest.rfind (name, 0) == 0;
+
+        if (predefined)
+            continue;
+
+        const auto hex = rest.rfind ("&#x", 0) == 0;
+
+        if (! hex && rest.rfind ("&#", 0) != 0)
+            return false;
+
+        const auto digitsStart = hex ? 3u : 2u;
+        const auto semicolon = rest.find (';');
+
+        if (semicolon == std::string::npos || semicolon <= digitsStart || semicolon > digitsStart + (hex ? 6 : 7))
+            return false;
+
+        const auto digits = rest.substr (digitsStart, semicolon - digitsStart);
+
+        if (digits.find_first_not_of (hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+            return false;
+
+        const auto code = std::stoul (digits, nullptr, hex ? 16 : 10);
+
+        if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+    }
+
+    return true;
+}
+
+// What a block should do, judged independently of the processor.
+struct Expectation
+{
+    enum Kind
+    {
+        unchanged,   // refused, or holds no distance
+        restores,    // sets exactly this distance
+        harmless     // text the oracle does not read: any finite distance in range
+    };
+
+    Kind kind;
+    float metres = 0.0f;
+};
+
+Expectation expectedOutcome (const juce::MemoryBlock& block)
 {
     const auto size = (int64_t) block.getSize();
     const auto* bytes = static_cast<const unsigned char*> (block.getData());
 
     if (size <= 8)
-        return {};
+        return { Expectation::unchanged };
 
     const auto word = [bytes] (int offset)
     { return (uint32_t) bytes[offset] | (uint32_t) bytes[offset + 1] << 8 | (uint32_t) bytes[offset + 2] << 16 | (uint32_t) bytes[offset + 3] << 24; };
@@ -32,33 +140,65 @@ std::optional<float> expectedDistance (const juce::MemoryBlock& block)
     const auto length = (int32_t) word (4);
 
     if (word (0) != 0x21324356u || length <= 0)
-        return {};
+        return { Expectation::unchanged };
 
-    const auto textBytes = (int) std::min<int64_t> (length, size - 8);
-    auto xml = juce::parseXML (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), textBytes));
+    // The text that JUCE's reader sees: up to the length or the end, and the first zero.
+    const auto* textBytes = bytes + 8;
+    const auto textSize = (size_t) std::min<int64_t> (length, size - 8);
+    const std::string text (reinterpret_cast<const char*> (textBytes),
+                            (size_t) (std::find (textBytes, textBytes + textSize, 0) - textBytes));
+
+    if (! isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (text.data()), text.size()))
+        return { Expectation::unchanged };
+
+    if (! isPlainXmlText (text))
+        return { Expectation::harmless };
+
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("STATE"))
-        return {};
+        return { Expectation::unchanged };
 
     std::optional<float> metres;
 
     for (auto* child : xml->getChildIterator())
-        if (child->getStringAttribute ("id") == "distance")
-            metres = child->hasAttribute ("value") ? (float) child->getStringAttribute ("value").getDoubleValue() : 16.0f;
+    {
+        if (child->getStringAttribute ("id") != "distance")
+            continue;
+
+        if (! child->hasAttribute ("value"))
+        {
+            metres = 16.0f;
+            continue;
+        }
+
+        // A value that reads as no finite number restores the shortest distance.
+        const auto read = child->getStringAttribute ("value").getDoubleValue();
+        metres = std::isfinite (read) ? (float) read : 8.0f;
+    }
 
     if (! metres)
-        return {};
+        return { Expectation::unchanged };
 
     // Through the parameter's normalised form, as a restore sets it.
     using namespace tamsel::distance;
     const auto clamped = snapDistance (minimumMetres, maximumMetres, *metres);
-    return distanceFromNormalised (minimumMetres, maximumMetres,
-                                   distanceToNormalised (minimumMetres, maximumMetres, clamped));
+    return { Expectation::restores, distanceFromNormalised (minimumMetres, maximumMetres,
+                                                            distanceToNormalised (minimumMetres, maximumMetres, clamped)) };
 }
 
 std::string hexOf (const juce::MemoryBlock& block)
 {
-    return juce::String::toHexString (block.getData(), (int) std::min<size_t> (block.getSize(), 160)).toStdString();
+    return "(" + std::to_string (block.getSize()) + " bytes) "
+           + juce::String::toHexString (block.getData(), (int) std::min<size_t> (block.getSize(), 4096)).toStdString();
+}
+
+std::string repeated (const std::string& text, size_t times)
+{
+    std::string result;
+    for (size_t i = 0; i < times; ++i)
+        result += text;
+    return result;
 }
 
 class BlockMutator
@@ -70,7 +210,7 @@ public:
     {
         const auto& base = bases[pick (bases.size())];
 
-        switch (pick (9))
+        switch (pick (14))
         {
             case 0: return truncate (base);
             case 1: return flipBytes (base);
@@ -80,6 +220,11 @@ public:
             case 5: return withValueText (randomValueText());
             case 6: return randomBlock();
             case 7: return duplicateSpan (base);
+            case 8: return insertIntoText (base, badUtf8());
+            case 9: return insertIntoText (base, markup());
+            case 10: return insertIntoText (insertIntoText (base, markup()), markup());
+            case 11: return withDeclarationAfterTheHeader();
+            case 12: return insertIntoText (base, nesting());
             default: return withLength (flipBytes (truncate (base)));
         }
     }
@@ -125,10 +270,17 @@ private:
         const std::string sequences[] = {
             byteString ({ 0x80 }),                    // lone continuation byte
             byteString ({ 0xc0, 0xaf }),              // overlong '/'
+            byteString ({ 0xc0, 0xbc }),              // overlong '<', two bytes
+            byteString ({ 0xe0, 0x80, 0xbc }),        // overlong '<', three bytes
+            byteString ({ 0xf0, 0x80, 0x80, 0xbc }),  // overlong '<', four bytes
+            byteString ({ 0xc0, 0xbe }),              // overlong '>'
+            byteString ({ 0xc0, 0xa2 }),              // overlong '"'
+            byteString ({ 0xc1, 0xa6 }),              // overlong '&'
             byteString ({ 0xed, 0xa0, 0x80 }),        // a surrogate half
             byteString ({ 0xf8, 0x88, 0x80, 0x80 }),  // five-byte form
             byteString ({ 0xff, 0xfe }),              // never valid
             byteString ({ 0xe2, 0x82 }),              // cut sequence
+            byteString ({ 0xf0 }),                    // a four-byte lead alone
             byteString ({ 0xf4, 0x90, 0x80, 0x80 }),  // beyond U+10FFFF
             byteString ({ 0x00 }),                    // an early zero
         };
@@ -161,11 +313,67 @@ private:
 
     std::string randomValueText()
     {
-        static const char alphabet[] = "0123456789.-+eE m,x\"&<>; ";
-        std::string s;
+        static const std::string words[] = { "nan", "NaN", "-nan", "inf", "-inf", "Infinity", "1e999", "-1e999",
+                                              "1e300", "3.4e38", "1e39", "1e-999", "&#52;0", "4&#xD800;" };
+        static const char alphabet[] = "0123456789.-+eE m,x\"&<>; naifNIFy#";
+        std::string s = pick (2) == 0 ? words[pick (std::size (words))] : std::string();
         for (auto n = pick (10); n > 0; --n)
-            s.push_back (alphabet[pick (sizeof (alphabet) - 1)]);
+            s.insert (s.begin() + (std::ptrdiff_t) pick (s.size() + 1), alphabet[pick (sizeof (alphabet) - 1)]);
         return s;
+    }
+
+    // Declarations, entity references, comments and the characters of markup.
+    std::string markup()
+    {
+        static const std::string pieces[] = {
+            "<!DOCTYPE STATE [<!ENTITY a \"&xa;\">]>", "<!DOCTYPE STATE>", "<!ENTITY a \"b\">", "<!ELEMENT x ANY>",
+            "<![CDATA[&a;<N>]]>", "<!-- <!DOCTYPE x> &a; -->", "<!-->", "-->", "<?pi <N> ?>",
+            "&a;", "&xa;", "&amp;", "&LT;", "&#48;", "&#x34;", "&#xD800;", "&#x110000;", "&#;", "&#x", "&#0;", "&",
+            "\"", "'", "<", ">", "</", "/>", "=", " ", "<N>", "</N>", "<N/>", "<N a=\"&lt;\">"
+        };
+        return pieces[pick (std::size (pieces))];
+    }
+
+    // A DOCTYPE where JUCE's reader takes it, and a distance that may use its entity.
+    juce::MemoryBlock withDeclarationAfterTheHeader()
+    {
+        static const std::string doctypes[] = { "<!DOCTYPE STATE [<!ENTITY a \"&xa;\">]>", "<!DOCTYPE STATE [<!ENTITY a \"40\">]>",
+                                                "<!DOCTYPE STATE>", "<!DOCTYPE STATE SYSTEM \"state.dtd\">" };
+        static const std::string values[] = { "&a;", "4&a;", "40", "&xa;" };
+        return makeStateBlock (stateXml (doctypes[pick (std::size (doctypes))] + "<STATE><PARAM id=\"distance\" value=\""
+                                         + values[pick (std::size (values))] + "\"/></STATE>"));
+    }
+
+    // Elements nested shallow or far too deep, each '<' written plainly or as an
+    // overlong sequence, in plain sight or behind a stray quote or inside a comment
+    // whose close tags close nothing.
+    std::string nesting()
+    {
+        static const std::string lessThans[] = { "<", byteString ({ 0xc0, 0xbc }), byteString ({ 0xe0, 0x80, 0xbc }),
+                                                 byteString ({ 0xf0, 0x80, 0x80, 0xbc }) };
+        const size_t depths[] = { 1 + pick (300), 5000, 20000 };
+        const auto depth = depths[pick (std::size (depths))];
+        const auto& lessThan = lessThans[pick (std::size (lessThans))];
+        const std::string hiding[] = { "", "<A \"", "<!-->" + repeated ("</N>", depth) + "-->" };
+
+        return hiding[pick (std::size (hiding))] + repeated (lessThan + "N>", depth)
+               + repeated (lessThan + "/N>", pick (2) == 0 ? depth : 0);
+    }
+
+    // Bytes inserted into the XML text, with the length field kept true, so that the
+    // text is read to its end.
+    juce::MemoryBlock insertIntoText (const juce::MemoryBlock& block, const std::string& bytes)
+    {
+        if (block.getSize() < 10)
+            return block;
+
+        const auto at = 8 + pick (block.getSize() - 8);
+        juce::MemoryBlock result (block.getData(), at);
+        result.append (bytes.data(), bytes.size());
+        result.append (static_cast<const char*> (block.getData()) + at, block.getSize() - at);
+        const auto length = (uint32_t) (result.getSize() - 9);
+        result.copyFrom (&length, 4, 4);
+        return result;
     }
 
     juce::MemoryBlock withValueText (const std::string& value)
@@ -193,25 +401,29 @@ private:
     };
 };
 
-void checkBlock (TamselProcessor& processor, const juce::MemoryBlock& block, const std::string& where)
+void checkBlock (TamselProcessor& processor, TamselProcessor& reloaded, const juce::MemoryBlock& block,
+                 const std::string& where)
 {
     const auto before = distanceOf (processor);
-    const auto expected = expectedDistance (block);
+    const auto expected = expectedOutcome (block);
+    const auto trace = where + "\nblock " + hexOf (block);
 
     processor.setStateInformation (block.getData(), (int) block.getSize());
     const auto after = distanceOf (processor);
 
-    if (expected)
-        ASSERT_NEAR (after, *expected, 1.0e-4f * *expected) << where << "\nblock " << hexOf (block);
-    else
-        ASSERT_EQ (after, before) << where << "\nblock " << hexOf (block);
+    switch (expected.kind)
+    {
+        case Expectation::unchanged: ASSERT_EQ (after, before) << trace; break;
+        case Expectation::restores: ASSERT_NEAR (after, expected.metres, 1.0e-4f * expected.metres) << trace; break;
+        case Expectation::harmless: ASSERT_TRUE (after >= 8.0f && after <= 80.0f) << after << " m\n" << trace; break;
+    }
 
     // Whatever was loaded, the processor can still save, and a save loads back to itself.
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
-    TamselProcessor reloaded;
+    setDistance (reloaded, after == 50.0f ? 60.0f : 50.0f);
     reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
-    ASSERT_EQ (distanceOf (reloaded), after) << where << "\nblock " << hexOf (block);
+    ASSERT_EQ (distanceOf (reloaded), after) << trace;
 }
 } // namespace
 
@@ -219,19 +431,24 @@ TEST (StateFuzz, MutatedAndRandomBlocksRestoreOrLeaveTheDistance)
 {
     constexpr uint32_t seed = 20261217;
     BlockMutator mutator (seed);
-    TamselProcessor processor;
+    TamselProcessor processor, reloaded;
 
-    for (int i = 0; i < 4000; ++i)
-    {
-        // Move away now and then, so that a block that restores is seen to restore.
-        if (i % 7 == 0)
-            setDistance (processor, 8.0f + (float) (i % 70));
+    // The blocks are read on a host-sized stack: one that overflows it crashes the test.
+    runOnHostSizedStack ([&]
+                         {
+                             for (int i = 0; i < 6000; ++i)
+                             {
+                                 // Move away now and then, so that a block that restores is seen to restore.
+                                 if (i % 7 == 0)
+                                     setDistance (processor, 8.0f + (float) (i % 70));
 
-        checkBlock (processor, mutator.next(), "seed " + std::to_string (seed) + ", block " + std::to_string (i));
+                                 checkBlock (processor, reloaded, mutator.next(),
+                                             "seed " + std::to_string (seed) + ", block " + std::to_string (i));
 
-        if (HasFatalFailure())
-            return;
-    }
+                                 if (testing::Test::HasFatalFailure())
+                                     return;
+                             }
+                         });
 }
 
 namespace
@@ -258,7 +475,7 @@ TEST (StateFuzz, DeepNestingIsRefusedWithoutHarm)
     {
         const auto text = stateXml ("<STATE><PARAM id=\"distance\" value=\"40\"/>" + nested (depth, "") + "</STATE>");
         const auto block = makeStateBlock (text);
-        processor.setStateInformation (block.getData(), (int) block.getSize());
+        runOnHostSizedStack ([&] { processor.setStateInformation (block.getData(), (int) block.getSize()); });
         EXPECT_EQ (distanceOf (processor), before) << "depth " << depth;
     }
 }
@@ -267,12 +484,15 @@ TEST (StateFuzz, ModestNestingStillLoadsAndSurvives)
 {
     const auto text = stateXml ("<STATE><PARAM id=\"distance\" value=\"40.0\"/><EXTRA>" + nested (40, "<LEAF/>")
                                 + "</EXTRA></STATE>");
+    const auto block = makeStateBlock (text);
     TamselProcessor processor;
-    processor.setStateInformation (makeStateBlock (text).getData(), (int) makeStateBlock (text).getSize());
-    EXPECT_NEAR (distanceOf (processor), 40.0f, 1.0e-4f);
-
     juce::MemoryBlock saved;
-    processor.getStateInformation (saved);
+    runOnHostSizedStack ([&]
+                         {
+                             processor.setStateInformation (block.getData(), (int) block.getSize());
+                             processor.getStateInformation (saved);
+                         });
+    EXPECT_NEAR (distanceOf (processor), 40.0f, 1.0e-4f);
     EXPECT_NE (blockText (saved).find ("<LEAF/>"), std::string::npos);
 }
 
@@ -285,6 +505,6 @@ TEST (StateFuzz, HugeStatesLoad)
 
     const auto block = makeStateBlock (stateXml ("<STATE>" + siblings + "<PARAM id=\"distance\" value=\"55\"/></STATE>"));
     TamselProcessor processor;
-    processor.setStateInformation (block.getData(), (int) block.getSize());
+    runOnHostSizedStack ([&] { processor.setStateInformation (block.getData(), (int) block.getSize()); });
     EXPECT_NEAR (distanceOf (processor), 55.0f, 1.0e-4f);
 }

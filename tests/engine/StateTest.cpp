@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include "EngineTestSupport.h"
 #include "StateBlockSupport.h"
+#include "XmlGuard.h"
+#include <cmath>
+#include <cstdlib>
 
 using namespace tamsel::test;
 
@@ -132,6 +135,44 @@ juce::MemoryBlock withFirstByte (juce::MemoryBlock block, char byte)
 
 const std::string param40 = "<PARAM id=\"distance\" value=\"40.0\"/>";
 
+juce::MemoryBlock withValue (const std::string& value)
+{
+    return makeStateBlock (paramState ("<PARAM id=\"distance\" value=\"" + value + "\"/>"));
+}
+
+// A valid distance of 40 m with another attribute holding the given bytes.
+juce::MemoryBlock withNote (const std::string& bytes)
+{
+    return makeStateBlock (paramState ("<PARAM id=\"distance\" value=\"40.0\" note=\"" + bytes + "\"/>"));
+}
+
+std::string repeated (const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+// Elements nested depth levels deep below the root, beside a valid distance of 40 m;
+// each '<' written as the given bytes.
+juce::MemoryBlock nestedBelowTheRoot (int depth, const std::string& lessThan = "<")
+{
+    return makeStateBlock (paramState (param40 + repeated (lessThan + "N>", depth) + repeated (lessThan + "/N>", depth)));
+}
+
+// A DOCTYPE whose entity refers to itself through JUCE's reading of "&xa;" as "a",
+// used by the distance: JUCE 7.0.5 expands it until the stack overflows.
+const std::string selfReferringEntity = stateXml ("<!DOCTYPE STATE [<!ENTITY a \"&xa;\">]>"
+                                                  "<STATE><PARAM id=\"distance\" value=\"&a;\"/></STATE>");
+
+// Deep nesting that a scanner blind to how JUCE reads would not count: hidden after a
+// quote that opens no attribute value, or behind close tags inside a comment that
+// begins "<!-->".
+const std::string nestingAfterAStrayQuote = paramState (param40 + "<A \"" + repeated ("<N>", 5000) + repeated ("</N>", 5000));
+const std::string nestingAfterCloseTagsInAComment = paramState (param40 + "<!-->" + repeated ("</N>", 5000) + "-->"
+                                                                + repeated ("<N>", 5000) + repeated ("</N>", 5000));
+
 std::vector<LoadRow> loadRows()
 {
     const auto valid = makeStateBlock (paramState (param40));
@@ -165,26 +206,107 @@ std::vector<LoadRow> loadRows()
         { "OtherIdOnly", makeStateBlock (paramState ("<PARAM id=\"width\" value=\"20\"/>")), unchanged },
         { "EmptyRoot", makeStateBlock (stateXml ("<STATE/>")), unchanged },
         { "NoDeclaration", makeStateBlock ("<STATE>" + param40 + "</STATE>"), 40.0f },
+
+        // Values that read as no finite number restore 8 m; a huge finite one clamps.
+        { "ValueNan", withValue ("nan"), 8.0f },
+        { "ValueNaNMixedCase", withValue ("NaN"), 8.0f },
+        { "ValueMinusNan", withValue ("-nan"), 8.0f },
+        { "ValueInf", withValue ("inf"), 8.0f },
+        { "ValueMinusInf", withValue ("-inf"), 8.0f },
+        { "ValueInfinity", withValue ("Infinity"), 8.0f },
+        { "Value1e999", withValue ("1e999"), 8.0f },
+        { "Value1e300", withValue ("1e300"), 80.0f },
+
+        // Declarations: no save holds one, and JUCE expands a DOCTYPE's entities.
+        { "DoctypeWithAnEntityReferringToItself", makeStateBlock (selfReferringEntity), unchanged },
+        { "Doctype", makeStateBlock (stateXml ("<!DOCTYPE STATE><STATE>" + param40 + "</STATE>")), unchanged },
+        { "EntityDeclaration", makeStateBlock (paramState ("<!ENTITY a \"b\">" + param40)), unchanged },
+        { "DeclarationInsideACommentIsText", makeStateBlock (paramState ("<!-- <!DOCTYPE x> &x; -->" + param40)), 40.0f },
+        { "CdataMayHoldAnything", makeStateBlock (paramState ("<X><![CDATA[<!DOCTYPE x> &x; <N><N>]]></X>" + param40)), 40.0f },
+
+        // Entity references: the five predefined ones and references to characters only.
+        { "UndefinedEntityInAValue", withValue ("&x;"), unchanged },
+        { "UndefinedEntityInText", makeStateBlock (paramState (param40 + "<T>&x;</T>")), unchanged },
+        { "AmpersandWithoutAName", makeStateBlock (paramState (param40 + "<T>a & b;</T>")), unchanged },
+        { "PredefinedEntities", makeStateBlock (paramState (param40 + "<T a=\"&amp;&lt;&gt;&quot;&apos;\">&AMP;</T>")), 40.0f },
+        { "CharacterReferences", withValue ("&#52;&#x30;"), 40.0f },
+        { "ReferenceToNothing", withValue ("&#x;40"), unchanged },
+        { "ReferenceToZero", withValue ("&#0;40"), unchanged },
+        { "ReferenceToASurrogate", withValue ("4&#xD800;0"), unchanged },
+        { "ReferenceBeyondUnicode", withValue ("&#x110000;40"), unchanged },
+        { "ReferenceWithALetter", withValue ("&#4a;40"), unchanged },
+        { "ReferenceWithTooManyDigits", withValue ("&#x000000034;0"), unchanged },
+        { "TextEndingInsideAReference", makeStateBlock (stateXml ("<STATE>" + param40 + "<T a=\"&#x")), unchanged },
+
+        // The text must be shortest-form UTF-8: JUCE decodes the rest as other characters.
+        { "OverlongDigit", withValue ("4\xc0\xb0"), unchanged },
+        { "Surrogate", withNote ("\xed\xa0\x80"), unchanged },
+        { "CodePointBeyondUnicode", withNote ("\xf4\x90\x80\x80"), unchanged },
+        { "CutSequence", withNote ("\xe2\x82"), unchanged },
+        { "StrayContinuationByte", withNote ("\x80"), unchanged },
+        { "FiveByteForm", withNote ("\xf8\x88\x80\x80\x80"), unchanged },
+        { "ValidMultiByteText", withNote ("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"), 40.0f },
+
+        // Nesting, counted as JUCE's reader recurses, however the text hides it.
+        { "DeepestNestingAccepted", nestedBelowTheRoot (tamsel::state::maximumStateNesting - 1), 40.0f },
+        { "OneLevelTooDeep", nestedBelowTheRoot (tamsel::state::maximumStateNesting), unchanged },
+        { "NestingWrittenWithOverlongTwoByteLessThan", nestedBelowTheRoot (5000, "\xc0\xbc"), unchanged },
+        { "NestingWrittenWithOverlongThreeByteLessThan", nestedBelowTheRoot (5000, "\xe0\x80\xbc"), unchanged },
+        { "NestingWrittenWithOverlongFourByteLessThan", nestedBelowTheRoot (5000, "\xf0\x80\x80\xbc"), unchanged },
+        { "NestingAfterAStrayQuote", makeStateBlock (nestingAfterAStrayQuote), unchanged },
+        { "NestingAfterCloseTagsInAComment", makeStateBlock (nestingAfterCloseTagsInAComment), unchanged },
+
+        // JUCE's reader never finishes a processing instruction followed by text.
+        { "ProcessingInstructionBeforeText", makeStateBlock (paramState (param40 + "<?pi?>text")), unchanged },
+        { "ProcessingInstructionBeforeAnElement", makeStateBlock (paramState ("<?pi?>" + param40)), 40.0f },
     };
 }
 
 class StateLoad : public testing::TestWithParam<LoadRow>
 {
 };
+
+// The value the saved text stores for the distance (the last child with its id).
+double savedDistanceValue (const juce::MemoryBlock& block)
+{
+    const auto text = blockText (block);
+    const auto id = text.rfind ("id=\"distance\"");
+    const auto value = text.find ("value=\"", id == std::string::npos ? text.size() : id);
+
+    if (value == std::string::npos)
+        return std::nan ("");
+
+    return std::strtod (text.c_str() + value + 7, nullptr);
+}
 } // namespace
 
 TEST_P (StateLoad, RestoresOrLeavesTheDistance)
 {
-    TamselProcessor processor;
-    setDistance (processor, startMetres);
-    const auto before = distanceOf (processor);
+    // From 8 m as well: a value that restores 8 m there leaves the parameter where it
+    // was, and must still not be saved again as it came.
+    for (const auto start : { startMetres, 8.0f })
+    {
+        SCOPED_TRACE ("from " + std::to_string (start) + " m");
+        TamselProcessor processor;
+        setDistance (processor, start);
+        saveState (processor); // as the host's last save did: the tree holds the value now
+        const auto before = distanceOf (processor);
+        juce::MemoryBlock saved;
 
-    loadState (processor, GetParam().block);
+        // As a host does: on a worker thread with a small stack.
+        runOnHostSizedStack ([&]
+                             {
+                                 loadState (processor, GetParam().block);
+                                 saved = saveState (processor);
+                             });
 
-    if (GetParam().expectedMetres == unchanged)
-        EXPECT_EQ (distanceOf (processor), before);
-    else
-        EXPECT_NEAR (distanceOf (processor), GetParam().expectedMetres, 1.0e-4f);
+        if (GetParam().expectedMetres == unchanged)
+            EXPECT_EQ (distanceOf (processor), before);
+        else
+            EXPECT_NEAR (distanceOf (processor), GetParam().expectedMetres, 1.0e-4f);
+
+        EXPECT_TRUE (std::isfinite (savedDistanceValue (saved))) << blockText (saved);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (State, StateLoad, testing::ValuesIn (loadRows()),
@@ -192,12 +314,26 @@ INSTANTIATE_TEST_SUITE_P (State, StateLoad, testing::ValuesIn (loadRows()),
 
 TEST (State, IgnoredBlockLeavesTheTreeAsItWas)
 {
-    TamselProcessor processor;
-    setDistance (processor, startMetres);
-    const auto before = saveState (processor);
+    // One refused block of each kind: another root, a declaration, an unknown entity,
+    // text that is not UTF-8, too deep, and markup that JUCE never finishes reading.
+    const juce::MemoryBlock refused[] = {
+        makeStateBlock (paramState (param40, "PLUGIN")),
+        makeStateBlock (stateXml ("<!DOCTYPE STATE><STATE>" + param40 + "<X a=\"b\"/></STATE>")),
+        makeStateBlock (paramState (param40 + "<X a=\"&x;\"/>")),
+        withNote ("\xc0\xbc"),
+        nestedBelowTheRoot (tamsel::state::maximumStateNesting),
+        makeStateBlock (paramState (param40 + "<X><?pi?>text</X>")),
+    };
 
-    loadState (processor, makeStateBlock (paramState (param40, "PLUGIN")));
-    EXPECT_EQ (saveState (processor), before);
+    for (const auto& block : refused)
+    {
+        TamselProcessor processor;
+        setDistance (processor, startMetres);
+        const auto before = saveState (processor);
+
+        runOnHostSizedStack ([&] { loadState (processor, block); });
+        EXPECT_EQ (saveState (processor), before) << blockText (block).substr (0, 200);
+    }
 }
 
 TEST (State, LowerCaseRootIsWrittenBackInLowerCase)

@@ -1,6 +1,7 @@
 // The animation's arithmetic: glides, frame times and the level the card rocks to.
 #include "face/FaceAnimation.h"
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace
 {
@@ -17,6 +18,37 @@ TEST (FaceAnimation, SmoothTowardsLandsExactlyOnTheTarget)
     EXPECT_EQ (smoothTowards (0.9995f, 1.0f, 0.001f, 10.0f), 1.0f);
     EXPECT_EQ (smoothTowards (-0.0009f, 0.0f, 0.001f, 10.0f), 0.0f);
     EXPECT_NE (smoothTowards (0.99f, 1.0f, 0.001f, 10.0f), 1.0f);
+}
+
+TEST (FaceAnimation, SmoothTowardsNeverHoldsANaN)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+
+    struct Case
+    {
+        const char* name;
+        float current, target, result;
+    };
+    const Case cases[] = {
+        { "nanTargetIsPassedOver", 0.3f, nan, 0.3f },
+        { "infiniteTargetIsPassedOver", 0.3f, inf, 0.3f },
+        { "nanValueLandsOnTheTarget", nan, 0.6f, 0.6f },
+        { "infiniteValueLandsOnTheTarget", -inf, 0.6f, 0.6f },
+        { "nothingFiniteGivesZero", nan, nan, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (smoothTowards (c.current, c.target, 1.0f / 30.0f, 0.15f), c.result);
+    }
+
+    // One frame with a NaN target, then the glide goes on to the real one.
+    float value = smoothTowards (0.2f, nan, 1.0f / 30.0f, 0.15f);
+    for (int frame = 0; frame < 100 && value != 1.0f; ++frame)
+        value = smoothTowards (value, 1.0f, 1.0f / 30.0f, 0.15f);
+    EXPECT_EQ (value, 1.0f);
 }
 
 TEST (FaceAnimation, DistanceGlideFrom8To80mEndsAtFrame32)
