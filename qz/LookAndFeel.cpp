@@ -188,8 +188,10 @@ LookAndFeel::VectorKnobGeometry LookAndFeel::getVectorKnobGeometry (juce::Rectan
     k.trackRadius = juce::jmax (0.0f, k.radius - k.strokeWidth / 2.0f);
     k.bodyRadius = juce::jmax (0.0f, k.trackRadius - 1.4f * k.strokeWidth);
     k.pointerWidth = juce::jmax (3.0f, 0.12f * k.bodyRadius);
-    k.pointerLength = 0.45f * k.bodyRadius;
     k.drawsPointer = k.bodyRadius > pointerInset;
+    // A body only a little wider than the inset would hang the pointer past the centre:
+    // it stops at the centre instead.
+    k.pointerLength = juce::jmin (0.45f * k.bodyRadius, juce::jmax (0.0f, k.bodyRadius - pointerInset));
     return k;
 }
 

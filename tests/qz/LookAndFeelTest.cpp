@@ -178,7 +178,8 @@ TEST (LookAndFeel, SmallVectorKnobsDrawNoPointerOnTheWrongSide)
         { 10.0f, 3.5f, 0.0f, false }, // the body would be inside out
         { 16.0f, 6.5f, 2.3f, false }, // the pointer would hang below the centre
         { 19.0f, 8.0f, 3.8f, false },
-        { 20.0f, 8.5f, 4.3f, true },
+        { 20.0f, 8.5f, 4.3f, true }, // shorter than usual, so as not to pass the centre
+        { 22.0f, 9.5f, 5.3f, true },
         { 24.0f, 10.5f, 6.3f, true },
         { 30.0f, 13.5f, 9.3f, true },
     };
@@ -199,7 +200,7 @@ TEST (LookAndFeel, SmallVectorKnobsDrawNoPointerOnTheWrongSide)
         KnobPainter knob;
         knob.width = knob.height = (int) c.side + 12;
         const auto image = knob.paint (0.5f);
-        int pointerPixels = 0, topmost = image.getHeight();
+        int pointerPixels = 0, topmost = image.getHeight(), bottommost = -1;
 
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
@@ -207,9 +208,21 @@ TEST (LookAndFeel, SmallVectorKnobsDrawNoPointerOnTheWrongSide)
                 {
                     ++pointerPixels;
                     topmost = juce::jmin (topmost, y);
+                    bottommost = juce::jmax (bottommost, y);
                 }
 
-        EXPECT_EQ (pointerPixels > 0, c.pointer);
+        // (A pointer cut to under a pixel may leave no pixel strong enough to count.)
+        if (! c.pointer)
+            EXPECT_EQ (pointerPixels, 0);
+        else if (k.pointerLength >= 1.0f)
+            EXPECT_GT (pointerPixels, 0);
+
+        // Its inner end stops at the centre, never past it.
+        if (c.pointer)
+        {
+            EXPECT_LE (k.pointerLength, k.bodyRadius - 4.0f + 1.0e-4f);
+            EXPECT_LT ((float) bottommost, k.centre.y + 1.0f);
+        }
 
         // Its outer end, a pixel or more above the centre where that shows in whole pixels.
         if (c.pointer && k.bodyRadius - 4.0f >= 2.0f)
