@@ -1,0 +1,188 @@
+// The block loop of the fast path: the control ticks of StreetModel::process, with designs
+// reused where their inputs are exactly equal, and the samples in spans through a vector
+// kernel. The model's fields end every block exactly as the scalar model leaves them, so the
+// two paths can take turns from block to block.
+#include "StreetConstants.h"
+#include "StreetFastPath.h"
+#include "StreetModel.h"
+
+#include <algorithm>
+
+namespace
+{
+// Shorter spans cost the kernel more than the scalar model (a host that automates sample
+// by sample sends blocks of one).
+constexpr int shortestKernelSpan = 4;
+
+double glideStepFor (StreetModel& model)
+{
+    auto& cache = model.designCache;
+    if (! (cache.glideRate == model.sampleRate))
+    {
+        cache.glideRate = model.sampleRate;
+        cache.glideStep = -std::expm1 (-StreetModel::controlPeriod / (model.sampleRate * 0.15));
+    }
+    return cache.glideStep;
+}
+
+// One control tick, as in StreetModel::process.
+void tick (StreetModel& model, double glideStep)
+{
+    auto& cache = model.designCache;
+    model.previous = model.current;
+
+    const double clamped = street::clampDistance (model.targetDistance);
+    if (! (cache.haveLogTarget && cache.clampedTarget == clamped))
+    {
+        cache.clampedTarget = clamped;
+        cache.logTarget = std::log (clamped);
+        cache.haveLogTarget = true;
+    }
+    model.logDistance = (cache.logTarget - model.logDistance) * glideStep + model.logDistance;
+
+    const bool same = cache.haveDesign && cache.logDistance == model.logDistance && cache.designRate == model.sampleRate
+                      && cache.groundKernelHalf == model.groundKernelHalf;
+    if (same)
+    {
+        model.current = cache.targets;
+        std::copy_n (cache.pathDamping, 4, model.pathDamping);
+        std::copy_n (cache.bassShelf, 3, model.bassShelf);
+        std::copy_n (cache.lowMidShelf, 3, model.lowMidShelf);
+        return;
+    }
+
+    model.current = model.computeTargets (std::exp (model.logDistance));
+    model.updateFilterCoefficients (model.current);
+
+    cache.logDistance = model.logDistance;
+    cache.designRate = model.sampleRate;
+    cache.groundKernelHalf = model.groundKernelHalf;
+    cache.haveDesign = true;
+    cache.targets = model.current;
+    std::copy_n (model.pathDamping, 4, cache.pathDamping);
+    std::copy_n (model.bassShelf, 3, cache.bassShelf);
+    std::copy_n (model.lowMidShelf, 3, cache.lowMidShelf);
+}
+
+// How many samples of a span can write a ring before reading it. The reads of the span's
+// first sample reach back (whole part of the delay) + 2 slots, and must not find them
+// overwritten by the span's later writes: ringSize >= whole + span + 2. The interpolated
+// delay stays within previous and current up to a rounding, hence the extra slot.
+int ringWriteAhead (int ringSize, float delayA, float delayB, float delayC, float delayD)
+{
+    const float longest = std::max (std::max (delayA, delayB), std::max (delayC, delayD));
+    if (! (longest < (float) ringSize)) // also for a delay that is not a number
+        return 0;
+    return ringSize - ((int) longest + 3);
+}
+
+// The longest span that the kernel may run now (0 when it may not run at all).
+int longestKernelSpan (const StreetModel& model)
+{
+    if (model.groundKernel.size() > (size_t) StreetSpan::maxKernelTaps || model.echoKernel.size() > (size_t) StreetSpan::maxKernelTaps)
+        return 0;
+
+    const auto& a = model.previous;
+    const auto& b = model.current;
+    int span = StreetSpan::maxSamples;
+    span = std::min (span, ringWriteAhead (model.groundMask + 1, a.groundDelay, b.groundDelay, a.groundDelay, b.groundDelay));
+    span = std::min (span, ringWriteAhead (model.echoMask + 1, a.wallDelay[0], a.wallDelay[1], b.wallDelay[0], b.wallDelay[1]));
+    // Every flutter line must be at least as long as the span, so that all of the span's
+    // reads come before its writes.
+    for (int length : model.flutterLength)
+        span = std::min (span, length);
+    return span;
+}
+
+StreetSpan viewOf (StreetModel& model)
+{
+    StreetSpan s {};
+    s.previous = &model.previous;
+    s.current = &model.current;
+    s.pathDamping = model.pathDamping;
+    s.bassShelf = model.bassShelf;
+    s.lowMidShelf = model.lowMidShelf;
+    s.directState = model.directState;
+    s.groundState = model.groundState;
+    s.wallState = model.wallState;
+    s.bassShelfX1 = model.bassShelfX1;
+    s.lowMidShelfX1 = model.lowMidShelfX1;
+    s.bassShelfY1 = model.bassShelfY1;
+    s.lowMidShelfY1 = model.lowMidShelfY1;
+    s.groundKernel = model.groundKernel.data();
+    s.groundKernelHistory[0] = model.groundKernelHistory[0].data();
+    s.groundKernelHistory[1] = model.groundKernelHistory[1].data();
+    s.groundKernelPos = &model.groundKernelPos;
+    s.groundKernelTaps = (int) model.groundKernel.size();
+    s.groundRing[0] = model.groundRing[0].data();
+    s.groundRing[1] = model.groundRing[1].data();
+    s.groundMask = model.groundMask;
+    s.echoKernel = model.echoKernel.data();
+    s.echoKernelHistory = model.echoKernelHistory.data();
+    s.echoKernelPos = &model.echoKernelPos;
+    s.echoKernelTaps = (int) model.echoKernel.size();
+    s.echoKernelHalf = model.echoKernelHalf;
+    s.echoRing = model.echoRing.data();
+    s.echoBlurRing = model.echoBlurRing.data();
+    s.echoMask = model.echoMask;
+    s.ringWritePos = &model.ringWritePos;
+    for (int i = 0; i < StreetModel::numFlutterLines; ++i)
+        s.flutterLine[i] = model.flutterLine[i].data();
+    s.flutterLength = model.flutterLength;
+    s.flutterDamping = model.flutterDamping;
+    s.flutterB0 = model.flutterB0;
+    s.flutterB1 = model.flutterB1;
+    s.flutterA1 = model.flutterA1;
+    s.flutterIn = model.flutterIn;
+    s.flutterOutL = model.flutterOutL;
+    s.flutterOutR = model.flutterOutR;
+    s.flutterState = model.flutterState;
+    s.flutterMask = model.flutterMask;
+    s.flutterWritePos = &model.flutterWritePos;
+    return s;
+}
+} // namespace
+
+void street::processWithSpanKernel (StreetModel& model, StreetSpanKernel kernel, float* const* channels, int numInputChannels, int numSamples)
+{
+    const double glideStep = glideStepFor (model);
+    const float* rightInput = numInputChannels > 1 ? channels[1] : channels[0];
+    constexpr int period = StreetModel::controlPeriod;
+
+    StreetSpan span = viewOf (model);
+    int kernelSpan = longestKernelSpan (model);
+
+    for (int p = 0; p < numSamples;)
+    {
+        if (model.controlPhase == 0)
+        {
+            tick (model, glideStep);
+            kernelSpan = longestKernelSpan (model);
+        }
+
+        int m = std::min (period - model.controlPhase, numSamples - p);
+
+        if (std::min (m, kernelSpan) >= shortestKernelSpan)
+        {
+            m = std::min (m, kernelSpan);
+            span.inLeft = channels[0] + p;
+            span.inRight = rightInput + p;
+            span.outLeft = channels[0] + p;
+            span.outRight = channels[1] + p;
+            span.numSamples = m;
+            span.controlPhase = model.controlPhase;
+            kernel (span);
+        }
+        else
+        {
+            for (int i = 0; i < m; ++i)
+            {
+                const float t = (float) (model.controlPhase + i + 1) * 0.03125f;
+                model.processSample (channels[0][p + i], rightInput[p + i], t, channels, p + i);
+            }
+        }
+
+        model.controlPhase = (model.controlPhase + m) % period;
+        p += m;
+    }
+}
