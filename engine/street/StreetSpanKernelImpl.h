@@ -28,7 +28,6 @@ struct VectorTypes<4>
 {
     typedef float Vec __attribute__ ((vector_size (16)));
     typedef int32_t IntVec __attribute__ ((vector_size (16)));
-    typedef uint32_t IndexVec __attribute__ ((vector_size (16)));
 };
 
 template <>
@@ -36,7 +35,6 @@ struct VectorTypes<8>
 {
     typedef float Vec __attribute__ ((vector_size (32)));
     typedef int32_t IntVec __attribute__ ((vector_size (32)));
-    typedef uint32_t IndexVec __attribute__ ((vector_size (32)));
 };
 
 // The eight flutter lines side by side, whatever W is (two halves where W is 4).
@@ -47,7 +45,6 @@ struct SpanKernel
 {
     using Vec = typename VectorTypes<W>::Vec;
     using IntVec = typename VectorTypes<W>::IntVec;
-    using IndexVec = typename VectorTypes<W>::IndexVec;
 
     static constexpr int maxSamples = StreetSpan::maxSamples;
     static constexpr int maxLinear = StreetSpan::maxKernelTaps - 1 + maxSamples;
@@ -65,10 +62,10 @@ struct SpanKernel
     // A value in every lane, without arithmetic (0 + x would turn -0 into +0).
     static Vec splat (float x)
     {
-        Vec v;
-        for (int l = 0; l < W; ++l)
-            v[l] = x;
-        return v;
+        if constexpr (W == 4)
+            return Vec { x, x, x, x };
+        else
+            return Vec { x, x, x, x, x, x, x, x };
     }
 
     // Through a reference: a 32-byte vector returned by value would take another calling
@@ -93,96 +90,210 @@ struct SpanKernel
         const Vec f = d - __builtin_convertvector (wholeSamples, Vec);
         const auto m = (uint32_t) mask;
 
-        IndexVec n;
-        for (int l = 0; l < W; ++l)
-            n[l] = counter + (uint32_t) l - (uint32_t) wholeSamples[l];
-
         const Vec c0 = -f * (f - 1.0f) * (f - 2.0f) / 6.0f;
         const Vec c1 = (f + 1.0f) * (f - 1.0f) * (f - 2.0f) * 0.5f;
         const Vec c2 = -(f + 1.0f) * f * (f - 2.0f) * 0.5f;
         const Vec c3 = f * (f + 1.0f) * (f - 1.0f) / 6.0f;
 
         Vec newer, same, older, oldest;
-        const uint32_t first = (n[0] - 2u) & m;
-        if (wholeSamples[0] == wholeSamples[W - 1] && first + (uint32_t) W + 3u <= m + 1u)
+        if (wholeSamples[0] == wholeSamples[W - 1])
         {
             // The delay's whole part is the same in every lane (it moves monotonically
-            // within a span): the four taps are four runs of consecutive slots.
-            oldest = load (ring + first);
-            older = load (ring + first + 1);
-            same = load (ring + first + 2);
-            newer = load (ring + first + 3);
+            // within a span): the four taps are four overlapping runs of consecutive slots,
+            // W + 3 of them from the oldest; where they wrap, they are copied out first.
+            const uint32_t first = (counter - (uint32_t) wholeSamples[0] - 2u) & m;
+            const float* run = ring + first;
+            float unwrapped[W + 3];
+            if (first + (uint32_t) W + 3u > m + 1u)
+            {
+                for (int k = 0; k < W + 3; ++k)
+                    unwrapped[k] = ring[(first + (uint32_t) k) & m];
+                run = unwrapped;
+            }
+            oldest = load (run);
+            older = load (run + 1);
+            same = load (run + 2);
+            newer = load (run + 3);
         }
         else
         {
             for (int l = 0; l < W; ++l)
             {
-                newer[l] = ring[(n[l] + 1u) & m];
-                same[l] = ring[n[l] & m];
-                older[l] = ring[(n[l] - 1u) & m];
-                oldest[l] = ring[(n[l] - 2u) & m];
+                const uint32_t n = counter + (uint32_t) l - (uint32_t) wholeSamples[l];
+                newer[l] = ring[(n + 1u) & m];
+                same[l] = ring[n & m];
+                older[l] = ring[(n - 1u) & m];
+                oldest[l] = ring[(n - 2u) & m];
             }
         }
         return c0 * newer + c1 * same + c2 * older + c3 * oldest;
     }
 
-    // Gaussian kernel sums for a span: out[n] = sum over j of kernel[j] * linear[taps - 1 + n - j],
-    // j rising from 0, one output per lane. linear holds the taps - 1 samples before the
-    // span, oldest first, then the span.
-    static void convolve (const float* kernel, int taps, const float* linear, float* out, int numSamples)
+    static constexpr int vectorsPerSpan = maxSamples / W;
+
+    // Gaussian kernel sums for a whole control period: out[n] = sum over j of kernel[j] *
+    // linear[taps - 1 + n - j], j rising from 0, one output per lane. linear holds the
+    // taps - 1 samples before the span, oldest first, then 32 samples (silence past the
+    // span). Each tap goes to all the period's vectors before the next tap: their sums are
+    // independent chains of additions, which the processor overlaps.
+    static void convolve (const float* kernel, int taps, const float* linear, float* out)
     {
-        for (int n = 0; n < numSamples; n += W)
+        Vec sum[vectorsPerSpan];
+        for (auto& s : sum)
+            s = splat (0.0f);
+        const float* newest = linear + taps - 1;
+        for (int j = 0; j < taps; ++j)
         {
-            Vec sum = splat (0.0f);
-            const float* newest = linear + taps - 1 + n;
-            for (int j = 0; j < taps; ++j)
-                sum = sum + splat (kernel[j]) * load (newest - j);
-            store (out + n, sum);
+            const Vec k = splat (kernel[j]);
+            for (int v = 0; v < vectorsPerSpan; ++v)
+                sum[v] = sum[v] + k * load (newest + v * W - j);
         }
+        for (int v = 0; v < vectorsPerSpan; ++v)
+            store (out + v * W, sum[v]);
     }
 
     // Unrolls a circular kernel history (next write at position) into linear order, oldest
-    // first, leaving taps - 1 samples.
+    // first, leaving taps - 1 samples: the slots after position, then those before it.
     static void unrollHistory (const float* history, int position, int taps, float* linear)
     {
-        int index = position + 1 == taps ? 0 : position + 1;
-        for (int j = 0; j < taps - 1; ++j)
-        {
-            linear[j] = history[index];
-            index = index + 1 == taps ? 0 : index + 1;
-        }
+        const int after = taps - 1 - position;
+        std::memcpy (linear, history + position + 1, (size_t) after * sizeof (float));
+        std::memcpy (linear + after, history, (size_t) position * sizeof (float));
     }
 
+    // Appends a span to a circular kernel history; only its last taps samples stay.
     static void pushHistory (float* history, int& position, int taps, const float* samples, int numSamples)
     {
-        for (int n = 0; n < numSamples; ++n)
+        const int kept = numSamples < taps ? numSamples : taps;
+        const int start = (position + numSamples - kept) % taps;
+        const int first = taps - start < kept ? taps - start : kept;
+        std::memcpy (history + start, samples + numSamples - kept, (size_t) first * sizeof (float));
+        std::memcpy (history, samples + numSamples - kept + first, (size_t) (kept - first) * sizeof (float));
+        position = (position + numSamples) % taps;
+    }
+
+    // A run of consecutive slots of a ring from the one at counter, as one or two copies.
+    static void copyFromRing (const float* ring, int mask, uint32_t counter, float* samples, int numSamples)
+    {
+        const auto first = (int) (counter & (uint32_t) mask);
+        const int before = mask + 1 - first < numSamples ? mask + 1 - first : numSamples;
+        std::memcpy (samples, ring + first, (size_t) before * sizeof (float));
+        std::memcpy (samples + before, ring, (size_t) (numSamples - before) * sizeof (float));
+    }
+
+    static void copyToRing (float* ring, int mask, uint32_t counter, const float* samples, int numSamples)
+    {
+        const auto first = (int) (counter & (uint32_t) mask);
+        const int before = mask + 1 - first < numSamples ? mask + 1 - first : numSamples;
+        std::memcpy (ring + first, samples, (size_t) before * sizeof (float));
+        std::memcpy (ring, samples + before, (size_t) (numSamples - before) * sizeof (float));
+    }
+
+    // Transposes a rows x columns matrix (both multiples of 4) in blocks of 4 x 4.
+    typedef float Quad __attribute__ ((vector_size (16)));
+    typedef int32_t QuadIndex __attribute__ ((vector_size (16)));
+
+    static void transpose (const float* from, int fromStride, float* to, int toStride, int rows, int columns)
+    {
+        for (int r = 0; r < rows; r += 4)
         {
-            history[position] = samples[n];
-            position = position + 1 == taps ? 0 : position + 1;
+            for (int c = 0; c < columns; c += 4)
+            {
+                Quad q[4];
+                for (int k = 0; k < 4; ++k)
+                    std::memcpy (&q[k], from + (r + k) * fromStride + c, sizeof (Quad));
+                const Quad t0 = __builtin_shuffle (q[0], q[1], QuadIndex { 0, 4, 1, 5 });
+                const Quad t1 = __builtin_shuffle (q[0], q[1], QuadIndex { 2, 6, 3, 7 });
+                const Quad t2 = __builtin_shuffle (q[2], q[3], QuadIndex { 0, 4, 1, 5 });
+                const Quad t3 = __builtin_shuffle (q[2], q[3], QuadIndex { 2, 6, 3, 7 });
+                const Quad out[4] = { __builtin_shuffle (t0, t2, QuadIndex { 0, 1, 4, 5 }), __builtin_shuffle (t0, t2, QuadIndex { 2, 3, 6, 7 }),
+                                      __builtin_shuffle (t1, t3, QuadIndex { 0, 1, 4, 5 }), __builtin_shuffle (t1, t3, QuadIndex { 2, 3, 6, 7 }) };
+                for (int k = 0; k < 4; ++k)
+                    std::memcpy (to + (c + k) * toStride + r, &out[k], sizeof (Quad));
+            }
         }
     }
 
-    static void writeRing (float* ring, int mask, uint32_t counter, const float* samples, int numSamples)
+    // The six damped paths (direct left and right, pavement left and right, wall 1 and
+    // wall 2), each two one-pole stages in series, one sample at a time.
+    struct DampedPaths
     {
-        for (int n = 0; n < numSamples; ++n)
-            ring[(counter + (uint32_t) n) & (uint32_t) mask] = samples[n];
-    }
+        static constexpr int count = 6;
+        const float* in[count];
+        float* out[count];
+        float* states[count];
+        float damping[count], s0[count], s1[count];
 
-    // Two one-pole stages in series over the span: one sample after the other, as each
-    // output feeds the next sample.
-    static void lowPassTwice (const float* in, float* out, float* states, float damping, int numSamples)
-    {
-        float s0 = states[0];
-        float s1 = states[1];
-        for (int n = 0; n < numSamples; ++n)
+        void begin()
         {
-            s0 = (in[n] - s0) * damping + s0;
-            s1 = (s0 - s1) * damping + s1;
-            out[n] = s1;
+            for (int p = 0; p < count; ++p)
+            {
+                s0[p] = states[p][0];
+                s1[p] = states[p][1];
+            }
         }
-        states[0] = s0;
-        states[1] = s1;
-    }
+
+        void step (int n)
+        {
+            for (int p = 0; p < count; ++p)
+            {
+                s0[p] = (in[p][n] - s0[p]) * damping[p] + s0[p];
+                s1[p] = (s0[p] - s1[p]) * damping[p] + s1[p];
+                out[p][n] = s1[p];
+            }
+        }
+
+        void end()
+        {
+            for (int p = 0; p < count; ++p)
+            {
+                states[p][0] = s0[p];
+                states[p][1] = s1[p];
+            }
+        }
+    };
+
+    // The eight flutter lines' loop filters, one line per lane, one sample at a time.
+    struct FlutterFilters
+    {
+        FlutterLineState* state;
+        Lines damping, b0, b1, a1, lp1, lp2, x1, y1;
+
+        void begin (const StreetSpan& span)
+        {
+            state = span.flutterState;
+            loadLines (damping, span.flutterDamping);
+            loadLines (b0, span.flutterB0);
+            loadLines (b1, span.flutterB1);
+            loadLines (a1, span.flutterA1);
+            for (int i = 0; i < 8; ++i)
+            {
+                lp1[i] = state[i].lp1;
+                lp2[i] = state[i].lp2;
+                x1[i] = state[i].x1;
+                y1[i] = state[i].y1;
+            }
+        }
+
+        // Takes the eight lines' read samples and leaves their outputs in their place.
+        void step (float* samples)
+        {
+            Lines x;
+            loadLines (x, samples);
+            lp1 = (x - lp1) * damping + lp1;
+            lp2 = (lp1 - lp2) * damping + lp2;
+            const Lines y = (b0 * lp2 + b1 * x1) - a1 * y1;
+            x1 = lp2;
+            y1 = y;
+            storeLines (samples, y);
+        }
+
+        void end()
+        {
+            for (int i = 0; i < 8; ++i)
+                state[i] = { lp1[i], lp2[i], x1[i], y1[i] };
+        }
+    };
 
     static void process (const StreetSpan& span)
     {
@@ -194,7 +305,7 @@ struct SpanKernel
         // The span's input, read whole before any output is written (the block may be
         // processed in place); the lanes past the span hold silence.
         alignas (32) float inL[maxSamples], inR[maxSamples], ts[maxSamples];
-        for (int n = 0; n < padded; ++n)
+        for (int n = 0; n < maxSamples; ++n)
         {
             inL[n] = n < m ? span.inLeft[n] : 0.0f;
             inR[n] = n < m ? span.inRight[n] : 0.0f;
@@ -211,7 +322,7 @@ struct SpanKernel
         unrollHistory (span.groundKernelHistory[1], *span.groundKernelPos, groundTaps, groundLinear[1]);
         unrollHistory (span.echoKernelHistory, *span.echoKernelPos, echoTaps, echoLinear);
 
-        for (int n = 0; n < padded; n += W)
+        for (int n = 0; n < maxSamples; n += W)
         {
             const Position at { load (ts + n) };
             const Vec l = load (inL + n);
@@ -227,18 +338,15 @@ struct SpanKernel
             store (echoLinear + echoTaps - 1 + n, middle);
         }
 
-        // 2. Direct path.
-        alignas (32) float directL[maxSamples], directR[maxSamples];
-        lowPassTwice (left, directL, span.directState, span.pathDamping[0], m);
-        lowPassTwice (right, directR, span.directState + 2, span.pathDamping[0], m);
+        // 2. The direct path's filters run with the others, below.
 
         // 3. Pavement reflection: the kernel over the span, then the span's ring writes, then
         //    its reads (the caller has checked that the ring is long enough for the writes
         //    to run ahead).
         const uint32_t counter = *span.ringWritePos;
         alignas (32) float blurred[2][maxSamples];
-        convolve (span.groundKernel, groundTaps, groundLinear[0], blurred[0], padded);
-        convolve (span.groundKernel, groundTaps, groundLinear[1], blurred[1], padded);
+        convolve (span.groundKernel, groundTaps, groundLinear[0], blurred[0]);
+        convolve (span.groundKernel, groundTaps, groundLinear[1], blurred[1]);
         {
             // Both histories share one position.
             int position = *span.groundKernelPos;
@@ -247,10 +355,10 @@ struct SpanKernel
             pushHistory (span.groundKernelHistory[1], position, groundTaps, right, m);
             *span.groundKernelPos = position;
         }
-        writeRing (span.groundRing[0], span.groundMask, counter, blurred[0], m);
-        writeRing (span.groundRing[1], span.groundMask, counter, blurred[1], m);
+        copyToRing (span.groundRing[0], span.groundMask, counter, blurred[0], m);
+        copyToRing (span.groundRing[1], span.groundMask, counter, blurred[1], m);
 
-        alignas (32) float pavementIn[2][maxSamples], pavement[2][maxSamples];
+        alignas (32) float pavementIn[2][maxSamples];
         for (int n = 0; n < padded; n += W)
         {
             const Position at { load (ts + n) };
@@ -258,17 +366,15 @@ struct SpanKernel
             for (int c = 0; c < 2; ++c)
                 store (pavementIn[c] + n, readLagrange (span.groundRing[c], span.groundMask, counter + (uint32_t) n, d));
         }
-        lowPassTwice (pavementIn[0], pavement[0], span.groundState, span.pathDamping[1], m);
-        lowPassTwice (pavementIn[1], pavement[1], span.groundState + 2, span.pathDamping[1], m);
 
         // 4. Wall echoes: the sharp ring, the kernel, the blurred ring, then the reads.
-        writeRing (span.echoRing, span.echoMask, counter, mid, m);
+        copyToRing (span.echoRing, span.echoMask, counter, mid, m);
         alignas (32) float blurredMid[maxSamples];
-        convolve (span.echoKernel, echoTaps, echoLinear, blurredMid, padded);
+        convolve (span.echoKernel, echoTaps, echoLinear, blurredMid);
         pushHistory (span.echoKernelHistory, *span.echoKernelPos, echoTaps, mid, m);
-        writeRing (span.echoBlurRing, span.echoMask, counter, blurredMid, m);
+        copyToRing (span.echoBlurRing, span.echoMask, counter, blurredMid, m);
 
-        alignas (32) float wallIn[2][maxSamples], wall[2][maxSamples];
+        alignas (32) float wallIn[2][maxSamples];
         const Vec one = splat (1.0f);
         const Vec kernelCentre = splat ((float) span.echoKernelHalf);
         for (int n = 0; n < padded; n += W)
@@ -285,72 +391,74 @@ struct SpanKernel
                 store (wallIn[k] + n, (soft - sharp) * b + sharp);
             }
         }
-        lowPassTwice (wallIn[0], wall[0], span.wallState, span.pathDamping[2], m);
-        lowPassTwice (wallIn[1], wall[1], span.wallState + 2, span.pathDamping[3], m);
 
         // 5. The four rings move on together.
         *span.ringWritePos = counter + (uint32_t) m;
 
         // 6. Flutter: the span's reads all lie before the span (every line is longer than
-        //    it), so the lines run their loop filters side by side, one sample after the
-        //    other, and are written afterwards.
-        alignas (32) float lineOut[maxSamples][8];
+        //    it), so all of them come first, then the lines' loop filters, side by side
+        //    (one line per lane) and one sample after the other, then the sums and the
+        //    writes, across time (one sample per lane). Reads and writes are runs of
+        //    consecutive slots in each line; the two layouts meet in transposes.
         const uint32_t flutterCounter = *span.flutterWritePos;
-        const auto flutterMask = (uint32_t) span.flutterMask;
+        const int rounded = (m + 3) / 4 * 4;
+        alignas (32) float lineSamples[8][maxSamples]; // line by line: read, then written
+        alignas (32) float timeSamples[maxSamples][8]; // sample by sample
+        for (int i = 0; i < 8; ++i)
         {
-            Lines damping, b0, b1, a1, lp1, lp2, x1, y1;
-            loadLines (damping, span.flutterDamping);
-            loadLines (b0, span.flutterB0);
-            loadLines (b1, span.flutterB1);
-            loadLines (a1, span.flutterA1);
-            uint32_t readIndex[8];
-            for (int i = 0; i < 8; ++i)
-            {
-                lp1[i] = span.flutterState[i].lp1;
-                lp2[i] = span.flutterState[i].lp2;
-                x1[i] = span.flutterState[i].x1;
-                y1[i] = span.flutterState[i].y1;
-                readIndex[i] = flutterCounter - (uint32_t) span.flutterLength[i];
-            }
+            copyFromRing (span.flutterLine[i], span.flutterMask, flutterCounter - (uint32_t) span.flutterLength[i], lineSamples[i], m);
+            for (int n = m; n < padded; ++n)
+                lineSamples[i][n] = 0.0f;
+        }
+        transpose (&lineSamples[0][0], maxSamples, &timeSamples[0][0], 8, 8, rounded);
+
+        // The recursions, one sample after the other: the six damped paths (2, 3 and 4
+        // above) and the flutter lines' loop filters run in one loop, so that the
+        // processor overlaps their chains.
+        alignas (32) float directL[maxSamples], directR[maxSamples], pavement[2][maxSamples], wall[2][maxSamples];
+        {
+            const float* pd = span.pathDamping;
+            DampedPaths paths { { left, right, pavementIn[0], pavementIn[1], wallIn[0], wallIn[1] },
+                                { directL, directR, pavement[0], pavement[1], wall[0], wall[1] },
+                                { span.directState, span.directState + 2, span.groundState, span.groundState + 2, span.wallState, span.wallState + 2 },
+                                { pd[0], pd[0], pd[1], pd[1], pd[2], pd[3] },
+                                {},
+                                {} };
+            FlutterFilters lines;
+            paths.begin();
+            lines.begin (span);
             for (int n = 0; n < m; ++n)
             {
-                Lines x;
-                for (int i = 0; i < 8; ++i)
-                    x[i] = span.flutterLine[i][(readIndex[i] + (uint32_t) n) & flutterMask];
-                lp1 = (x - lp1) * damping + lp1;
-                lp2 = (lp1 - lp2) * damping + lp2;
-                const Lines y = (b0 * lp2 + b1 * x1) - a1 * y1;
-                x1 = lp2;
-                y1 = y;
-                storeLines (lineOut[n], y);
+                paths.step (n);
+                lines.step (timeSamples[n]);
             }
-            for (int i = 0; i < 8; ++i)
-                span.flutterState[i] = { lp1[i], lp2[i], x1[i], y1[i] };
+            paths.end();
+            lines.end();
         }
+        transpose (&timeSamples[0][0], 8, &lineSamples[0][0], maxSamples, rounded, 8);
 
-        alignas (32) float flutterL[maxSamples], flutterR[maxSamples], send[maxSamples];
+        // The two output sums and the Householder feedback, lines in order 0 to 7.
+        alignas (32) float flutterL[maxSamples], flutterR[maxSamples];
         for (int n = 0; n < padded; n += W)
         {
             const Position at { load (ts + n) };
-            store (send + n, at.at (from.flutterSend, to.flutterSend) * load (mid + n));
-        }
-        for (int n = 0; n < m; ++n)
-        {
-            const float* y = lineOut[n];
-            float sumL = 0.0f, sumR = 0.0f, lineSum = 0.0f;
+            const Vec send = at.at (from.flutterSend, to.flutterSend) * load (mid + n);
+            Vec sumL = splat (0.0f), sumR = splat (0.0f), lineSum = splat (0.0f);
             for (int i = 0; i < 8; ++i)
             {
-                sumL = sumL + span.flutterOutL[i] * y[i];
-                sumR = sumR + span.flutterOutR[i] * y[i];
-                lineSum = lineSum + y[i];
+                const Vec y = load (lineSamples[i] + n);
+                sumL = sumL + splat (span.flutterOutL[i]) * y;
+                sumR = sumR + splat (span.flutterOutR[i]) * y;
+                lineSum = lineSum + y;
             }
-            flutterL[n] = sumL;
-            flutterR[n] = sumR;
-            const float q = lineSum * 0.25f;
-            const uint32_t writeIndex = (flutterCounter + (uint32_t) n) & flutterMask;
+            store (flutterL + n, sumL);
+            store (flutterR + n, sumR);
+            const Vec q = lineSum * 0.25f;
             for (int i = 0; i < 8; ++i)
-                span.flutterLine[i][writeIndex] = send[n] * span.flutterIn[i] + (y[i] - q);
+                store (lineSamples[i] + n, send * splat (span.flutterIn[i]) + (load (lineSamples[i] + n) - q));
         }
+        for (int i = 0; i < 8; ++i)
+            copyToRing (span.flutterLine[i], span.flutterMask, flutterCounter, lineSamples[i], m);
         *span.flutterWritePos = flutterCounter + (uint32_t) m;
 
         // 7. The paths summed, with their gains and pans at each sample's position.
@@ -372,27 +480,39 @@ struct SpanKernel
         // 8. The shelves, one sample after the other, then the loudness gain; the output
         //    is written last.
         alignas (32) float shelved[2][maxSamples];
-        for (int c = 0; c < 2; ++c)
         {
+            // Left and right in one loop, so that their chains overlap.
             const float* bass = span.bassShelf;
             const float* lowMid = span.lowMidShelf;
-            float bx1 = span.bassShelfX1[c], by1 = span.bassShelfY1[c];
-            float lx1 = span.lowMidShelfX1[c], ly1 = span.lowMidShelfY1[c];
+            float bx1[2], by1[2], lx1[2], ly1[2];
+            for (int c = 0; c < 2; ++c)
+            {
+                bx1[c] = span.bassShelfX1[c];
+                by1[c] = span.bassShelfY1[c];
+                lx1[c] = span.lowMidShelfX1[c];
+                ly1[c] = span.lowMidShelfY1[c];
+            }
             for (int n = 0; n < m; ++n)
             {
-                const float x = sum[c][n];
-                const float y = (bass[0] * x + bass[1] * bx1) - bass[2] * by1;
-                bx1 = x;
-                by1 = y;
-                const float z = (lowMid[0] * y + lowMid[1] * lx1) - lowMid[2] * ly1;
-                lx1 = y;
-                ly1 = z;
-                shelved[c][n] = z;
+                for (int c = 0; c < 2; ++c)
+                {
+                    const float x = sum[c][n];
+                    const float y = (bass[0] * x + bass[1] * bx1[c]) - bass[2] * by1[c];
+                    bx1[c] = x;
+                    by1[c] = y;
+                    const float z = (lowMid[0] * y + lowMid[1] * lx1[c]) - lowMid[2] * ly1[c];
+                    lx1[c] = y;
+                    ly1[c] = z;
+                    shelved[c][n] = z;
+                }
             }
-            span.bassShelfX1[c] = bx1;
-            span.bassShelfY1[c] = by1;
-            span.lowMidShelfX1[c] = lx1;
-            span.lowMidShelfY1[c] = ly1;
+            for (int c = 0; c < 2; ++c)
+            {
+                span.bassShelfX1[c] = bx1[c];
+                span.bassShelfY1[c] = by1[c];
+                span.lowMidShelfX1[c] = lx1[c];
+                span.lowMidShelfY1[c] = ly1[c];
+            }
         }
         for (int n = 0; n < padded; n += W)
         {
