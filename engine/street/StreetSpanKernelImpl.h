@@ -74,6 +74,17 @@ struct SpanKernel
 
     static void storeLines (float* p, Lines v) { std::memcpy (p, &v, sizeof (v)); }
 
+    // Copies a few samples inline: a call into the library's memcpy costs more than the
+    // copy itself at these lengths (the build keeps the compiler from making it a call).
+    static void copySamples (float* to, const float* from, int numSamples)
+    {
+        int k = 0;
+        for (; k + W <= numSamples; k += W)
+            store (to + k, load (from + k));
+        for (; k < numSamples; ++k)
+            to[k] = from[k];
+    }
+
     // The sample's position in the control period and a target at that position, as
     // (current - previous) * t + previous in every lane.
     struct Position
@@ -82,52 +93,62 @@ struct SpanKernel
         Vec at (float previousValue, float currentValue) const { return splat (currentValue - previousValue) * t + splat (previousValue); }
     };
 
-    // Third-order Lagrange read of a ring at the fractional delays d (at least 1), one
-    // sample per lane; the lane's newest sample sits at counter + lane.
-    static Vec readLagrange (const float* ring, int mask, uint32_t counter, Vec d)
+    // Third-order Lagrange reads at the fractional delays d (at least 1), one sample per
+    // lane: the weights, which the two pavement rings share, then the read of one ring.
+    struct Lagrange
     {
-        const IntVec wholeSamples = __builtin_convertvector (d, IntVec); // truncates, as (int)
-        const Vec f = d - __builtin_convertvector (wholeSamples, Vec);
-        const auto m = (uint32_t) mask;
+        IntVec wholeSamples;
+        Vec c0, c1, c2, c3;
 
-        const Vec c0 = -f * (f - 1.0f) * (f - 2.0f) / 6.0f;
-        const Vec c1 = (f + 1.0f) * (f - 1.0f) * (f - 2.0f) * 0.5f;
-        const Vec c2 = -(f + 1.0f) * f * (f - 2.0f) * 0.5f;
-        const Vec c3 = f * (f + 1.0f) * (f - 1.0f) / 6.0f;
+        explicit Lagrange (Vec d)
+        {
+            wholeSamples = __builtin_convertvector (d, IntVec); // truncates, as (int)
+            const Vec f = d - __builtin_convertvector (wholeSamples, Vec);
+            c0 = -f * (f - 1.0f) * (f - 2.0f) / 6.0f;
+            c1 = (f + 1.0f) * (f - 1.0f) * (f - 2.0f) * 0.5f;
+            c2 = -(f + 1.0f) * f * (f - 2.0f) * 0.5f;
+            c3 = f * (f + 1.0f) * (f - 1.0f) / 6.0f;
+        }
 
-        Vec newer, same, older, oldest;
-        if (wholeSamples[0] == wholeSamples[W - 1])
+        // The lane's newest sample sits at counter + lane.
+        Vec read (const float* ring, int mask, uint32_t counter) const
         {
-            // The delay's whole part is the same in every lane (it moves monotonically
-            // within a span): the four taps are four overlapping runs of consecutive slots,
-            // W + 3 of them from the oldest; where they wrap, they are copied out first.
-            const uint32_t first = (counter - (uint32_t) wholeSamples[0] - 2u) & m;
-            const float* run = ring + first;
-            float unwrapped[W + 3];
-            if (first + (uint32_t) W + 3u > m + 1u)
+            const auto m = (uint32_t) mask;
+            Vec newer, same, older, oldest;
+            if (wholeSamples[0] == wholeSamples[W - 1])
             {
-                for (int k = 0; k < W + 3; ++k)
-                    unwrapped[k] = ring[(first + (uint32_t) k) & m];
-                run = unwrapped;
+                // The delay's whole part is the same in every lane (it moves monotonically
+                // within a span): the four taps are four overlapping runs of consecutive
+                // slots, W + 3 of them from the oldest; where they wrap, they are copied out
+                // first.
+                const uint32_t first = (counter - (uint32_t) wholeSamples[0] - 2u) & m;
+                const float* run = ring + first;
+                float unwrapped[W + 3];
+                if (first + (uint32_t) W + 3u > m + 1u)
+                {
+                    for (int k = 0; k < W + 3; ++k)
+                        unwrapped[k] = ring[(first + (uint32_t) k) & m];
+                    run = unwrapped;
+                }
+                oldest = load (run);
+                older = load (run + 1);
+                same = load (run + 2);
+                newer = load (run + 3);
             }
-            oldest = load (run);
-            older = load (run + 1);
-            same = load (run + 2);
-            newer = load (run + 3);
-        }
-        else
-        {
-            for (int l = 0; l < W; ++l)
+            else
             {
-                const uint32_t n = counter + (uint32_t) l - (uint32_t) wholeSamples[l];
-                newer[l] = ring[(n + 1u) & m];
-                same[l] = ring[n & m];
-                older[l] = ring[(n - 1u) & m];
-                oldest[l] = ring[(n - 2u) & m];
+                for (int l = 0; l < W; ++l)
+                {
+                    const uint32_t n = counter + (uint32_t) l - (uint32_t) wholeSamples[l];
+                    newer[l] = ring[(n + 1u) & m];
+                    same[l] = ring[n & m];
+                    older[l] = ring[(n - 1u) & m];
+                    oldest[l] = ring[(n - 2u) & m];
+                }
             }
+            return c0 * newer + c1 * same + c2 * older + c3 * oldest;
         }
-        return c0 * newer + c1 * same + c2 * older + c3 * oldest;
-    }
+    };
 
     static constexpr int vectorsPerSpan = maxSamples / W;
 
@@ -157,8 +178,8 @@ struct SpanKernel
     static void unrollHistory (const float* history, int position, int taps, float* linear)
     {
         const int after = taps - 1 - position;
-        std::memcpy (linear, history + position + 1, (size_t) after * sizeof (float));
-        std::memcpy (linear + after, history, (size_t) position * sizeof (float));
+        copySamples (linear, history + position + 1, after);
+        copySamples (linear + after, history, position);
     }
 
     // Appends a span to a circular kernel history; only its last taps samples stay.
@@ -167,8 +188,8 @@ struct SpanKernel
         const int kept = numSamples < taps ? numSamples : taps;
         const int start = (position + numSamples - kept) % taps;
         const int first = taps - start < kept ? taps - start : kept;
-        std::memcpy (history + start, samples + numSamples - kept, (size_t) first * sizeof (float));
-        std::memcpy (history, samples + numSamples - kept + first, (size_t) (kept - first) * sizeof (float));
+        copySamples (history + start, samples + numSamples - kept, first);
+        copySamples (history, samples + numSamples - kept + first, kept - first);
         position = (position + numSamples) % taps;
     }
 
@@ -177,16 +198,16 @@ struct SpanKernel
     {
         const auto first = (int) (counter & (uint32_t) mask);
         const int before = mask + 1 - first < numSamples ? mask + 1 - first : numSamples;
-        std::memcpy (samples, ring + first, (size_t) before * sizeof (float));
-        std::memcpy (samples + before, ring, (size_t) (numSamples - before) * sizeof (float));
+        copySamples (samples, ring + first, before);
+        copySamples (samples + before, ring, numSamples - before);
     }
 
     static void copyToRing (float* ring, int mask, uint32_t counter, const float* samples, int numSamples)
     {
         const auto first = (int) (counter & (uint32_t) mask);
         const int before = mask + 1 - first < numSamples ? mask + 1 - first : numSamples;
-        std::memcpy (ring + first, samples, (size_t) before * sizeof (float));
-        std::memcpy (ring, samples + before, (size_t) (numSamples - before) * sizeof (float));
+        copySamples (ring + first, samples, before);
+        copySamples (ring, samples + before, numSamples - before);
     }
 
     // Transposes a rows x columns matrix (both multiples of 4) in blocks of 4 x 4.
@@ -304,13 +325,11 @@ struct SpanKernel
 
         // The span's input, read whole before any output is written (the block may be
         // processed in place); the lanes past the span hold silence.
-        alignas (32) float inL[maxSamples], inR[maxSamples], ts[maxSamples];
+        alignas (32) float inL[maxSamples] = {}, inR[maxSamples] = {}, ts[maxSamples];
+        copySamples (inL, span.inLeft, m);
+        copySamples (inR, span.inRight, m);
         for (int n = 0; n < maxSamples; ++n)
-        {
-            inL[n] = n < m ? span.inLeft[n] : 0.0f;
-            inR[n] = n < m ? span.inRight[n] : 0.0f;
             ts[n] = (float) (span.controlPhase + n + 1) * 0.03125f;
-        }
 
         // 1. Mid, side and width, and the inputs of the two Gaussian kernels in linear order
         //    behind their histories.
@@ -362,9 +381,9 @@ struct SpanKernel
         for (int n = 0; n < padded; n += W)
         {
             const Position at { load (ts + n) };
-            const Vec d = at.at (from.groundDelay, to.groundDelay);
+            const Lagrange read (at.at (from.groundDelay, to.groundDelay));
             for (int c = 0; c < 2; ++c)
-                store (pavementIn[c] + n, readLagrange (span.groundRing[c], span.groundMask, counter + (uint32_t) n, d));
+                store (pavementIn[c] + n, read.read (span.groundRing[c], span.groundMask, counter + (uint32_t) n));
         }
 
         // 4. Wall echoes: the sharp ring, the kernel, the blurred ring, then the reads.
@@ -384,10 +403,10 @@ struct SpanKernel
             for (int k = 0; k < 2; ++k)
             {
                 const Vec d = at.at (from.wallDelay[k], to.wallDelay[k]);
-                const Vec sharp = readLagrange (span.echoRing, span.echoMask, counter + (uint32_t) n, d);
+                const Vec sharp = Lagrange (d).read (span.echoRing, span.echoMask, counter + (uint32_t) n);
                 const Vec shorter = d - kernelCentre;
                 const Vec softDelay = shorter < one ? one : shorter; // std::max (shorter, 1)
-                const Vec soft = readLagrange (span.echoBlurRing, span.echoMask, counter + (uint32_t) n, softDelay);
+                const Vec soft = Lagrange (softDelay).read (span.echoBlurRing, span.echoMask, counter + (uint32_t) n);
                 store (wallIn[k] + n, (soft - sharp) * b + sharp);
             }
         }
