@@ -137,16 +137,24 @@ struct SpanKernel
             }
             else
             {
-                for (int l = 0; l < W; ++l)
-                {
-                    const uint32_t n = counter + (uint32_t) l - (uint32_t) wholeSamples[l];
-                    newer[l] = ring[(n + 1u) & m];
-                    same[l] = ring[n & m];
-                    older[l] = ring[(n - 1u) & m];
-                    oldest[l] = ring[(n - 2u) & m];
-                }
+                gather (ring, m, counter, wholeSamples, newer, same, older, oldest);
             }
             return c0 * newer + c1 * same + c2 * older + c3 * oldest;
+        }
+
+        // Lane by lane, where the whole part changes within the vector (during a glide).
+        // Out of line: inlined, the compiler would work out these addresses before it knows
+        // that they are needed.
+        [[gnu::noinline]] static void gather (const float* ring, uint32_t m, uint32_t counter, IntVec wholeSamples, Vec& newer, Vec& same, Vec& older, Vec& oldest)
+        {
+            for (int l = 0; l < W; ++l)
+            {
+                const uint32_t n = counter + (uint32_t) l - (uint32_t) wholeSamples[l];
+                newer[l] = ring[(n + 1u) & m];
+                same[l] = ring[n & m];
+                older[l] = ring[(n - 1u) & m];
+                oldest[l] = ring[(n - 2u) & m];
+            }
         }
     };
 
@@ -210,63 +218,111 @@ struct SpanKernel
         copySamples (ring, samples + before, numSamples - before);
     }
 
-    // Transposes a rows x columns matrix (both multiples of 4) in blocks of 4 x 4.
+    // Transposes a rows x columns matrix (both multiples of W) in blocks of W x W, with
+    // the usual unpack and shuffle steps.
     typedef float Quad __attribute__ ((vector_size (16)));
     typedef int32_t QuadIndex __attribute__ ((vector_size (16)));
+    typedef int32_t LinesIndex __attribute__ ((vector_size (32)));
 
-    static void transpose (const float* from, int fromStride, float* to, int toStride, int rows, int columns)
+    static Quad splatQuad (float x) { return Quad { x, x, x, x }; }
+
+    static void transposeBlock (const float* from, int fromStride, float* to, int toStride)
     {
-        for (int r = 0; r < rows; r += 4)
+        if constexpr (W == 4)
         {
-            for (int c = 0; c < columns; c += 4)
+            Quad q[4];
+            for (int k = 0; k < 4; ++k)
+                std::memcpy (&q[k], from + k * fromStride, sizeof (Quad));
+            const Quad t0 = __builtin_shuffle (q[0], q[1], QuadIndex { 0, 4, 1, 5 });
+            const Quad t1 = __builtin_shuffle (q[0], q[1], QuadIndex { 2, 6, 3, 7 });
+            const Quad t2 = __builtin_shuffle (q[2], q[3], QuadIndex { 0, 4, 1, 5 });
+            const Quad t3 = __builtin_shuffle (q[2], q[3], QuadIndex { 2, 6, 3, 7 });
+            const Quad out[4] = { __builtin_shuffle (t0, t2, QuadIndex { 0, 1, 4, 5 }), __builtin_shuffle (t0, t2, QuadIndex { 2, 3, 6, 7 }),
+                                  __builtin_shuffle (t1, t3, QuadIndex { 0, 1, 4, 5 }), __builtin_shuffle (t1, t3, QuadIndex { 2, 3, 6, 7 }) };
+            for (int k = 0; k < 4; ++k)
+                std::memcpy (to + k * toStride, &out[k], sizeof (Quad));
+        }
+        else
+        {
+            Lines r[8], t[8], u[8];
+            for (int k = 0; k < 8; ++k)
+                loadLines (r[k], from + k * fromStride);
+            // Within each half: pairs of rows interleaved, then pairs of pairs.
+            for (int k = 0; k < 8; k += 2)
             {
-                Quad q[4];
-                for (int k = 0; k < 4; ++k)
-                    std::memcpy (&q[k], from + (r + k) * fromStride + c, sizeof (Quad));
-                const Quad t0 = __builtin_shuffle (q[0], q[1], QuadIndex { 0, 4, 1, 5 });
-                const Quad t1 = __builtin_shuffle (q[0], q[1], QuadIndex { 2, 6, 3, 7 });
-                const Quad t2 = __builtin_shuffle (q[2], q[3], QuadIndex { 0, 4, 1, 5 });
-                const Quad t3 = __builtin_shuffle (q[2], q[3], QuadIndex { 2, 6, 3, 7 });
-                const Quad out[4] = { __builtin_shuffle (t0, t2, QuadIndex { 0, 1, 4, 5 }), __builtin_shuffle (t0, t2, QuadIndex { 2, 3, 6, 7 }),
-                                      __builtin_shuffle (t1, t3, QuadIndex { 0, 1, 4, 5 }), __builtin_shuffle (t1, t3, QuadIndex { 2, 3, 6, 7 }) };
-                for (int k = 0; k < 4; ++k)
-                    std::memcpy (to + (c + k) * toStride + r, &out[k], sizeof (Quad));
+                t[k] = __builtin_shuffle (r[k], r[k + 1], LinesIndex { 0, 8, 1, 9, 4, 12, 5, 13 });
+                t[k + 1] = __builtin_shuffle (r[k], r[k + 1], LinesIndex { 2, 10, 3, 11, 6, 14, 7, 15 });
+            }
+            for (int k = 0; k < 8; k += 4)
+            {
+                u[k] = __builtin_shuffle (t[k], t[k + 2], LinesIndex { 0, 1, 8, 9, 4, 5, 12, 13 });
+                u[k + 1] = __builtin_shuffle (t[k], t[k + 2], LinesIndex { 2, 3, 10, 11, 6, 7, 14, 15 });
+                u[k + 2] = __builtin_shuffle (t[k + 1], t[k + 3], LinesIndex { 0, 1, 8, 9, 4, 5, 12, 13 });
+                u[k + 3] = __builtin_shuffle (t[k + 1], t[k + 3], LinesIndex { 2, 3, 10, 11, 6, 7, 14, 15 });
+            }
+            // Then the halves of rows 0 to 3 and 4 to 7 side by side.
+            for (int k = 0; k < 4; ++k)
+            {
+                storeLines (to + k * toStride, __builtin_shuffle (u[k], u[k + 4], LinesIndex { 0, 1, 2, 3, 8, 9, 10, 11 }));
+                storeLines (to + (k + 4) * toStride, __builtin_shuffle (u[k], u[k + 4], LinesIndex { 4, 5, 6, 7, 12, 13, 14, 15 }));
             }
         }
     }
 
+    static void transpose (const float* from, int fromStride, float* to, int toStride, int rows, int columns)
+    {
+        for (int r = 0; r < rows; r += W)
+            for (int c = 0; c < columns; c += W)
+                transposeBlock (from + r * fromStride + c, fromStride, to + c * toStride + r, toStride);
+    }
+
     // The six damped paths (direct left and right, pavement left and right, wall 1 and
-    // wall 2), each two one-pole stages in series, one sample at a time.
+    // wall 2), each two one-pole stages in series: one path per lane (the last two lanes
+    // idle at zero), one sample at a time.
+    enum Path
+    {
+        directLeft,
+        directRight,
+        pavementLeft,
+        pavementRight,
+        wall1,
+        wall2,
+        numPathRows = 8
+    };
+
     struct DampedPaths
     {
-        static constexpr int count = 6;
-        const float* in[count];
-        float* out[count];
-        float* states[count];
-        float damping[count], s0[count], s1[count];
+        Lines damping, s0, s1;
+        float* states[6];
 
-        void begin()
+        void begin (const StreetSpan& span)
         {
-            for (int p = 0; p < count; ++p)
+            const float* pd = span.pathDamping;
+            damping = Lines { pd[0], pd[0], pd[1], pd[1], pd[2], pd[3], 0.0f, 0.0f };
+            float* const pairs[6] = { span.directState, span.directState + 2, span.groundState, span.groundState + 2, span.wallState, span.wallState + 2 };
+            s0 = Lines {};
+            s1 = Lines {};
+            for (int p = 0; p < 6; ++p)
             {
-                s0[p] = states[p][0];
-                s1[p] = states[p][1];
+                states[p] = pairs[p];
+                s0[p] = pairs[p][0];
+                s1[p] = pairs[p][1];
             }
         }
 
-        void step (int n)
+        // Takes the six paths' inputs and leaves their outputs in their place.
+        void step (float* samples)
         {
-            for (int p = 0; p < count; ++p)
-            {
-                s0[p] = (in[p][n] - s0[p]) * damping[p] + s0[p];
-                s1[p] = (s0[p] - s1[p]) * damping[p] + s1[p];
-                out[p][n] = s1[p];
-            }
+            Lines x;
+            loadLines (x, samples);
+            s0 = (x - s0) * damping + s0;
+            s1 = (s0 - s1) * damping + s1;
+            storeLines (samples, s1);
         }
 
         void end()
         {
-            for (int p = 0; p < count; ++p)
+            for (int p = 0; p < 6; ++p)
             {
                 states[p][0] = s0[p];
                 states[p][1] = s1[p];
@@ -335,7 +391,12 @@ struct SpanKernel
         //    behind their histories.
         const int groundTaps = span.groundKernelTaps;
         const int echoTaps = span.echoKernelTaps;
-        alignas (32) float mid[maxSamples], left[maxSamples], right[maxSamples];
+        // The six paths' signals, path by path: their inputs, then (after the recursions)
+        // their outputs.
+        alignas (32) float paths[numPathRows][maxSamples] = {};
+        float* const left = paths[directLeft];
+        float* const right = paths[directRight];
+        alignas (32) float mid[maxSamples];
         alignas (32) float groundLinear[2][maxLinear + W], echoLinear[maxLinear + W];
         unrollHistory (span.groundKernelHistory[0], *span.groundKernelPos, groundTaps, groundLinear[0]);
         unrollHistory (span.groundKernelHistory[1], *span.groundKernelPos, groundTaps, groundLinear[1]);
@@ -377,13 +438,12 @@ struct SpanKernel
         copyToRing (span.groundRing[0], span.groundMask, counter, blurred[0], m);
         copyToRing (span.groundRing[1], span.groundMask, counter, blurred[1], m);
 
-        alignas (32) float pavementIn[2][maxSamples];
         for (int n = 0; n < padded; n += W)
         {
             const Position at { load (ts + n) };
             const Lagrange read (at.at (from.groundDelay, to.groundDelay));
             for (int c = 0; c < 2; ++c)
-                store (pavementIn[c] + n, read.read (span.groundRing[c], span.groundMask, counter + (uint32_t) n));
+                store (paths[pavementLeft + c] + n, read.read (span.groundRing[c], span.groundMask, counter + (uint32_t) n));
         }
 
         // 4. Wall echoes: the sharp ring, the kernel, the blurred ring, then the reads.
@@ -393,7 +453,6 @@ struct SpanKernel
         pushHistory (span.echoKernelHistory, *span.echoKernelPos, echoTaps, mid, m);
         copyToRing (span.echoBlurRing, span.echoMask, counter, blurredMid, m);
 
-        alignas (32) float wallIn[2][maxSamples];
         const Vec one = splat (1.0f);
         const Vec kernelCentre = splat ((float) span.echoKernelHalf);
         for (int n = 0; n < padded; n += W)
@@ -407,7 +466,7 @@ struct SpanKernel
                 const Vec shorter = d - kernelCentre;
                 const Vec softDelay = shorter < one ? one : shorter; // std::max (shorter, 1)
                 const Vec soft = Lagrange (softDelay).read (span.echoBlurRing, span.echoMask, counter + (uint32_t) n);
-                store (wallIn[k] + n, (soft - sharp) * b + sharp);
+                store (paths[wall1 + k] + n, (soft - sharp) * b + sharp);
             }
         }
 
@@ -420,7 +479,6 @@ struct SpanKernel
         //    writes, across time (one sample per lane). Reads and writes are runs of
         //    consecutive slots in each line; the two layouts meet in transposes.
         const uint32_t flutterCounter = *span.flutterWritePos;
-        const int rounded = (m + 3) / 4 * 4;
         alignas (32) float lineSamples[8][maxSamples]; // line by line: read, then written
         alignas (32) float timeSamples[maxSamples][8]; // sample by sample
         for (int i = 0; i < 8; ++i)
@@ -429,32 +487,28 @@ struct SpanKernel
             for (int n = m; n < padded; ++n)
                 lineSamples[i][n] = 0.0f;
         }
-        transpose (&lineSamples[0][0], maxSamples, &timeSamples[0][0], 8, 8, rounded);
+        transpose (&lineSamples[0][0], maxSamples, &timeSamples[0][0], 8, 8, padded);
 
         // The recursions, one sample after the other: the six damped paths (2, 3 and 4
         // above) and the flutter lines' loop filters run in one loop, so that the
         // processor overlaps their chains.
-        alignas (32) float directL[maxSamples], directR[maxSamples], pavement[2][maxSamples], wall[2][maxSamples];
+        alignas (32) float pathsByTime[maxSamples][numPathRows];
+        transpose (&paths[0][0], maxSamples, &pathsByTime[0][0], numPathRows, numPathRows, padded);
         {
-            const float* pd = span.pathDamping;
-            DampedPaths paths { { left, right, pavementIn[0], pavementIn[1], wallIn[0], wallIn[1] },
-                                { directL, directR, pavement[0], pavement[1], wall[0], wall[1] },
-                                { span.directState, span.directState + 2, span.groundState, span.groundState + 2, span.wallState, span.wallState + 2 },
-                                { pd[0], pd[0], pd[1], pd[1], pd[2], pd[3] },
-                                {},
-                                {} };
+            DampedPaths dampedPaths;
             FlutterFilters lines;
-            paths.begin();
+            dampedPaths.begin (span);
             lines.begin (span);
             for (int n = 0; n < m; ++n)
             {
-                paths.step (n);
+                dampedPaths.step (pathsByTime[n]);
                 lines.step (timeSamples[n]);
             }
-            paths.end();
+            dampedPaths.end();
             lines.end();
         }
-        transpose (&timeSamples[0][0], 8, &lineSamples[0][0], maxSamples, rounded, 8);
+        transpose (&pathsByTime[0][0], numPathRows, &paths[0][0], maxSamples, padded, numPathRows);
+        transpose (&timeSamples[0][0], 8, &lineSamples[0][0], maxSamples, padded, 8);
 
         // The two output sums and the Householder feedback, lines in order 0 to 7.
         alignas (32) float flutterL[maxSamples], flutterR[maxSamples];
@@ -487,43 +541,38 @@ struct SpanKernel
             const Position at { load (ts + n) };
             const Vec directGain = at.at (from.directGain, to.directGain);
             const Vec groundGain = at.at (from.groundGain, to.groundGain);
-            const Vec echo0 = load (wall[0] + n) * at.at (from.wallGain[0], to.wallGain[0]);
-            const Vec echo1 = load (wall[1] + n) * at.at (from.wallGain[1], to.wallGain[1]);
+            const Vec echo0 = load (paths[wall1] + n) * at.at (from.wallGain[0], to.wallGain[0]);
+            const Vec echo1 = load (paths[wall2] + n) * at.at (from.wallGain[1], to.wallGain[1]);
             const Vec zero = splat (0.0f);
             const Vec wallsL = (zero + at.at (from.wallLeft[0], to.wallLeft[0]) * echo0) + at.at (from.wallLeft[1], to.wallLeft[1]) * echo1;
             const Vec wallsR = (zero + at.at (from.wallRight[0], to.wallRight[0]) * echo0) + at.at (from.wallRight[1], to.wallRight[1]) * echo1;
-            store (sum[0] + n, ((load (pavement[0] + n) * groundGain + load (directL + n) * directGain) + wallsL) + load (flutterL + n));
-            store (sum[1] + n, ((load (pavement[1] + n) * groundGain + load (directR + n) * directGain) + wallsR) + load (flutterR + n));
+            store (sum[0] + n, ((load (paths[pavementLeft] + n) * groundGain + load (paths[directLeft] + n) * directGain) + wallsL) + load (flutterL + n));
+            store (sum[1] + n, ((load (paths[pavementRight] + n) * groundGain + load (paths[directRight] + n) * directGain) + wallsR) + load (flutterR + n));
         }
 
         // 8. The shelves, one sample after the other, then the loudness gain; the output
         //    is written last.
         alignas (32) float shelved[2][maxSamples];
         {
-            // Left and right in one loop, so that their chains overlap.
-            const float* bass = span.bassShelf;
-            const float* lowMid = span.lowMidShelf;
-            float bx1[2], by1[2], lx1[2], ly1[2];
-            for (int c = 0; c < 2; ++c)
-            {
-                bx1[c] = span.bassShelfX1[c];
-                by1[c] = span.bassShelfY1[c];
-                lx1[c] = span.lowMidShelfX1[c];
-                ly1[c] = span.lowMidShelfY1[c];
-            }
+            // Left and right side by side in the lanes of one short vector (the other two
+            // lanes idle at zero).
+            const Quad b0 = splatQuad (span.bassShelf[0]), b1 = splatQuad (span.bassShelf[1]), a1 = splatQuad (span.bassShelf[2]);
+            const Quad l0 = splatQuad (span.lowMidShelf[0]), l1 = splatQuad (span.lowMidShelf[1]), la1 = splatQuad (span.lowMidShelf[2]);
+            Quad bx1 = { span.bassShelfX1[0], span.bassShelfX1[1], 0.0f, 0.0f };
+            Quad by1 = { span.bassShelfY1[0], span.bassShelfY1[1], 0.0f, 0.0f };
+            Quad lx1 = { span.lowMidShelfX1[0], span.lowMidShelfX1[1], 0.0f, 0.0f };
+            Quad ly1 = { span.lowMidShelfY1[0], span.lowMidShelfY1[1], 0.0f, 0.0f };
             for (int n = 0; n < m; ++n)
             {
-                for (int c = 0; c < 2; ++c)
-                {
-                    const float x = sum[c][n];
-                    const float y = (bass[0] * x + bass[1] * bx1[c]) - bass[2] * by1[c];
-                    bx1[c] = x;
-                    by1[c] = y;
-                    const float z = (lowMid[0] * y + lowMid[1] * lx1[c]) - lowMid[2] * ly1[c];
-                    lx1[c] = y;
-                    ly1[c] = z;
-                    shelved[c][n] = z;
-                }
+                const Quad x = { sum[0][n], sum[1][n], 0.0f, 0.0f };
+                const Quad y = (b0 * x + b1 * bx1) - a1 * by1;
+                bx1 = x;
+                by1 = y;
+                const Quad z = (l0 * y + l1 * lx1) - la1 * ly1;
+                lx1 = y;
+                ly1 = z;
+                shelved[0][n] = z[0];
+                shelved[1][n] = z[1];
             }
             for (int c = 0; c < 2; ++c)
             {
@@ -537,13 +586,21 @@ struct SpanKernel
         {
             const Position at { load (ts + n) };
             const Vec outputGain = at.at (from.outputGain, to.outputGain);
-            store (shelved[0] + n, outputGain * load (shelved[0] + n));
-            store (shelved[1] + n, outputGain * load (shelved[1] + n));
+            const Vec outL = outputGain * load (shelved[0] + n);
+            const Vec outR = outputGain * load (shelved[1] + n);
+            if (n + W <= m)
+            {
+                store (span.outLeft + n, outL);
+                store (span.outRight + n, outR);
+            }
+            else
+            {
+                for (int k = 0; n + k < m; ++k)
+                    span.outLeft[n + k] = outL[k];
+                for (int k = 0; n + k < m; ++k)
+                    span.outRight[n + k] = outR[k];
+            }
         }
-        for (int n = 0; n < m; ++n)
-            span.outLeft[n] = shelved[0][n];
-        for (int n = 0; n < m; ++n)
-            span.outRight[n] = shelved[1][n];
     }
 };
 } // namespace
