@@ -78,11 +78,17 @@ struct SpanKernel
     // copy itself at these lengths (the build keeps the compiler from making it a call).
     static void copySamples (float* to, const float* from, int numSamples)
     {
-        int k = 0;
-        for (; k + W <= numSamples; k += W)
+        if (numSamples < W)
+        {
+            for (int k = 0; k < numSamples; ++k)
+                to[k] = from[k];
+            return;
+        }
+        // Whole vectors, the last one overlapping the one before where the length is not a
+        // multiple of W (the two buffers never overlap each other).
+        for (int k = 0; k + W < numSamples; k += W)
             store (to + k, load (from + k));
-        for (; k < numSamples; ++k)
-            to[k] = from[k];
+        store (to + numSamples - W, load (from + numSamples - W));
     }
 
     // The sample's position in the control period and a target at that position, as
@@ -226,13 +232,14 @@ struct SpanKernel
 
     static Quad splatQuad (float x) { return Quad { x, x, x, x }; }
 
-    static void transposeBlock (const float* from, int fromStride, float* to, int toStride)
+    // rows[k] points at the block's first column in its row k.
+    static void transposeBlock (const float* const* rows, float* to, int toStride)
     {
         if constexpr (W == 4)
         {
             Quad q[4];
             for (int k = 0; k < 4; ++k)
-                std::memcpy (&q[k], from + k * fromStride, sizeof (Quad));
+                std::memcpy (&q[k], rows[k], sizeof (Quad));
             const Quad t0 = __builtin_shuffle (q[0], q[1], QuadIndex { 0, 4, 1, 5 });
             const Quad t1 = __builtin_shuffle (q[0], q[1], QuadIndex { 2, 6, 3, 7 });
             const Quad t2 = __builtin_shuffle (q[2], q[3], QuadIndex { 0, 4, 1, 5 });
@@ -246,7 +253,7 @@ struct SpanKernel
         {
             Lines r[8], t[8], u[8];
             for (int k = 0; k < 8; ++k)
-                loadLines (r[k], from + k * fromStride);
+                loadLines (r[k], rows[k]);
             // Within each half: pairs of rows interleaved, then pairs of pairs.
             for (int k = 0; k < 8; k += 2)
             {
@@ -269,11 +276,27 @@ struct SpanKernel
         }
     }
 
-    static void transpose (const float* from, int fromStride, float* to, int toStride, int rows, int columns)
+    // Transposes rows given by pointers (their number and columns multiples of W).
+    static void transposeRows (const float* const* rows, int numRows, float* to, int toStride, int columns)
     {
-        for (int r = 0; r < rows; r += W)
+        for (int r = 0; r < numRows; r += W)
+        {
             for (int c = 0; c < columns; c += W)
-                transposeBlock (from + r * fromStride + c, fromStride, to + c * toStride + r, toStride);
+            {
+                const float* block[W];
+                for (int k = 0; k < W; ++k)
+                    block[k] = rows[r + k] + c;
+                transposeBlock (block, to + c * toStride + r, toStride);
+            }
+        }
+    }
+
+    static void transpose (const float* from, int fromStride, float* to, int toStride, int numRows, int columns)
+    {
+        const float* rows[maxSamples];
+        for (int r = 0; r < numRows; ++r)
+            rows[r] = from + r * fromStride;
+        transposeRows (rows, numRows, to, toStride, columns);
     }
 
     // The six damped paths (direct left and right, pavement left and right, wall 1 and
@@ -381,9 +404,11 @@ struct SpanKernel
 
         // The span's input, read whole before any output is written (the block may be
         // processed in place); the lanes past the span hold silence.
-        alignas (32) float inL[maxSamples] = {}, inR[maxSamples] = {}, ts[maxSamples];
+        alignas (32) float inL[maxSamples], inR[maxSamples], ts[maxSamples];
         copySamples (inL, span.inLeft, m);
         copySamples (inR, span.inRight, m);
+        for (int n = m; n < maxSamples; ++n)
+            inL[n] = inR[n] = 0.0f;
         for (int n = 0; n < maxSamples; ++n)
             ts[n] = (float) (span.controlPhase + n + 1) * 0.03125f;
 
@@ -393,7 +418,10 @@ struct SpanKernel
         const int echoTaps = span.echoKernelTaps;
         // The six paths' signals, path by path: their inputs, then (after the recursions)
         // their outputs.
-        alignas (32) float paths[numPathRows][maxSamples] = {};
+        alignas (32) float paths[numPathRows][maxSamples];
+        for (int r = wall2 + 1; r < numPathRows; ++r)
+            for (int n = 0; n < maxSamples; n += W)
+                store (paths[r] + n, splat (0.0f));
         float* const left = paths[directLeft];
         float* const right = paths[directRight];
         alignas (32) float mid[maxSamples];
@@ -479,15 +507,28 @@ struct SpanKernel
         //    writes, across time (one sample per lane). Reads and writes are runs of
         //    consecutive slots in each line; the two layouts meet in transposes.
         const uint32_t flutterCounter = *span.flutterWritePos;
+        const auto flutterMask = (uint32_t) span.flutterMask;
         alignas (32) float lineSamples[8][maxSamples]; // line by line: read, then written
         alignas (32) float timeSamples[maxSamples][8]; // sample by sample
-        for (int i = 0; i < 8; ++i)
         {
-            copyFromRing (span.flutterLine[i], span.flutterMask, flutterCounter - (uint32_t) span.flutterLength[i], lineSamples[i], m);
-            for (int n = m; n < padded; ++n)
-                lineSamples[i][n] = 0.0f;
+            // Straight from the lines, unless a run wraps (lanes past the span read
+            // whatever follows; their results are never stored).
+            const float* runs[8];
+            for (int i = 0; i < 8; ++i)
+            {
+                const uint32_t first = (flutterCounter - (uint32_t) span.flutterLength[i]) & flutterMask;
+                if (first + (uint32_t) padded <= flutterMask + 1u)
+                {
+                    runs[i] = span.flutterLine[i] + first;
+                    continue;
+                }
+                copyFromRing (span.flutterLine[i], span.flutterMask, first, lineSamples[i], m);
+                for (int n = m; n < padded; ++n)
+                    lineSamples[i][n] = 0.0f;
+                runs[i] = lineSamples[i];
+            }
+            transposeRows (runs, 8, &timeSamples[0][0], 8, padded);
         }
-        transpose (&lineSamples[0][0], maxSamples, &timeSamples[0][0], 8, 8, padded);
 
         // The recursions, one sample after the other: the six damped paths (2, 3 and 4
         // above) and the flutter lines' loop filters run in one loop, so that the
@@ -510,7 +551,14 @@ struct SpanKernel
         transpose (&pathsByTime[0][0], numPathRows, &paths[0][0], maxSamples, padded, numPathRows);
         transpose (&timeSamples[0][0], 8, &lineSamples[0][0], maxSamples, padded, 8);
 
-        // The two output sums and the Householder feedback, lines in order 0 to 7.
+        // The two output sums and the Householder feedback, lines in order 0 to 7, written
+        // straight into the lines unless a run wraps.
+        float* lineTargets[8];
+        for (int i = 0; i < 8; ++i)
+        {
+            const uint32_t first = flutterCounter & flutterMask;
+            lineTargets[i] = first + (uint32_t) m <= flutterMask + 1u ? span.flutterLine[i] + first : lineSamples[i];
+        }
         alignas (32) float flutterL[maxSamples], flutterR[maxSamples];
         for (int n = 0; n < padded; n += W)
         {
@@ -528,10 +576,19 @@ struct SpanKernel
             store (flutterR + n, sumR);
             const Vec q = lineSum * 0.25f;
             for (int i = 0; i < 8; ++i)
-                store (lineSamples[i] + n, send * splat (span.flutterIn[i]) + (load (lineSamples[i] + n) - q));
+            {
+                const Vec written = send * splat (span.flutterIn[i]) + (load (lineSamples[i] + n) - q);
+                float* to = lineTargets[i] + n;
+                if (lineTargets[i] == lineSamples[i] || n + W <= m)
+                    store (to, written);
+                else
+                    for (int k = 0; n + k < m; ++k)
+                        to[k] = written[k];
+            }
         }
         for (int i = 0; i < 8; ++i)
-            copyToRing (span.flutterLine[i], span.flutterMask, flutterCounter, lineSamples[i], m);
+            if (lineTargets[i] == lineSamples[i])
+                copyToRing (span.flutterLine[i], span.flutterMask, flutterCounter, lineSamples[i], m);
         *span.flutterWritePos = flutterCounter + (uint32_t) m;
 
         // 7. The paths summed, with their gains and pans at each sample's position.
