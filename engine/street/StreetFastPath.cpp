@@ -7,6 +7,7 @@
 #include "StreetModel.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -62,6 +63,41 @@ void tick (StreetModel& model, double glideStep)
     std::copy_n (model.pathDamping, 4, cache.pathDamping);
     std::copy_n (model.bassShelf, 3, cache.bassShelf);
     std::copy_n (model.lowMidShelf, 3, cache.lowMidShelf);
+}
+
+bool sameBits (const float* a, const float* b, int n)
+{
+    return std::memcmp (a, b, (size_t) n * sizeof (float)) == 0;
+}
+
+bool sameBits (const StreetTargets& a, const StreetTargets& b)
+{
+    // Field by field: the record's padding is not part of its value.
+    return sameBits (&a.directGain, &b.directGain, 1) && sameBits (&a.width, &b.width, 1) && sameBits (&a.groundGain, &b.groundGain, 1)
+           && sameBits (&a.groundDelay, &b.groundDelay, 1) && sameBits (a.wallGain, b.wallGain, 2) && sameBits (a.wallDelay, b.wallDelay, 2)
+           && sameBits (a.wallLeft, b.wallLeft, 2) && sameBits (a.wallRight, b.wallRight, 2) && sameBits (&a.blur, &b.blur, 1)
+           && sameBits (&a.flutterSend, &b.flutterSend, 1) && sameBits (&a.outputGain, &b.outputGain, 1)
+           && std::memcmp (&a.directPole, &b.directPole, sizeof (double)) == 0 && std::memcmp (&a.groundPole, &b.groundPole, sizeof (double)) == 0
+           && std::memcmp (a.wallPole, b.wallPole, sizeof (a.wallPole)) == 0 && std::memcmp (&a.bassShelfDb, &b.bassShelfDb, sizeof (double)) == 0
+           && std::memcmp (&a.lowMidShelfDb, &b.lowMidShelfDb, sizeof (double)) == 0;
+}
+
+// Whether every tick from now on changes nothing until the target moves: the glide has come
+// to rest (its next step gives the same log distance), the targets of this period are its
+// previous ones, and the design of that distance, which the next ticks would take from the
+// cache, is what the model holds. Then a span may run on over the period's end, as the
+// skipped ticks would only write every field with the value it has.
+bool ticksChangeNothing (const StreetModel& model, double glideStep)
+{
+    const auto& cache = model.designCache;
+    if (! (cache.haveDesign && cache.logDistance == model.logDistance && cache.designRate == model.sampleRate && cache.groundKernelHalf == model.groundKernelHalf))
+        return false;
+    if (! (cache.haveLogTarget && cache.clampedTarget == street::clampDistance (model.targetDistance)))
+        return false;
+    if (! ((cache.logTarget - model.logDistance) * glideStep + model.logDistance == model.logDistance))
+        return false;
+    return sameBits (model.previous, model.current) && sameBits (model.current, cache.targets) && sameBits (model.pathDamping, cache.pathDamping, 4)
+           && sameBits (model.bassShelf, cache.bassShelf, 3) && sameBits (model.lowMidShelf, cache.lowMidShelf, 3);
 }
 
 // How many samples of a span can write a ring before reading it. The reads of the span's
@@ -151,6 +187,7 @@ void street::processWithSpanKernel (StreetModel& model, StreetSpanKernel kernel,
 
     StreetSpan span = viewOf (model);
     int kernelSpan = longestKernelSpan (model);
+    bool steady = ticksChangeNothing (model, glideStep);
 
     for (int p = 0; p < numSamples;)
     {
@@ -158,13 +195,15 @@ void street::processWithSpanKernel (StreetModel& model, StreetSpanKernel kernel,
         {
             tick (model, glideStep);
             kernelSpan = longestKernelSpan (model);
+            steady = ticksChangeNothing (model, glideStep);
         }
 
         int m = std::min (period - model.controlPhase, numSamples - p);
 
         if (std::min (m, kernelSpan) >= shortestKernelSpan)
         {
-            m = std::min (m, kernelSpan);
+            // At rest, the span runs on over the coming ticks, which would change nothing.
+            m = std::min (steady ? numSamples - p : m, kernelSpan);
             span.inLeft = channels[0] + p;
             span.inRight = rightInput + p;
             span.outLeft = channels[0] + p;

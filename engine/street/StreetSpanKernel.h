@@ -9,10 +9,11 @@
 #include <cstdint>
 
 // Everything one span of samples reads and writes: the model's fields, pointed to, and the
-// block's channels. A span lies within one control period and holds at most maxSamples.
+// block's channels. A span lies within one control period, or runs on over the next ones
+// where their ticks change nothing; it holds at most maxSamples.
 struct StreetSpan
 {
-    static constexpr int maxSamples = 32;     // one control period
+    static constexpr int maxSamples = 128;    // four control periods
     static constexpr int maxKernelTaps = 255; // longer kernels (rates above ~640 kHz) run the scalar model
 
     // The block: input and output at the span's first sample (input may equal output).

@@ -124,7 +124,7 @@ struct SpanKernel
             if (wholeSamples[0] == wholeSamples[W - 1])
             {
                 // The delay's whole part is the same in every lane (it moves monotonically
-                // within a span): the four taps are four overlapping runs of consecutive
+                // across the lanes, as their positions rise): the four taps are four overlapping runs of consecutive
                 // slots, W + 3 of them from the oldest; where they wrap, they are copied out
                 // first.
                 const uint32_t first = (counter - (uint32_t) wholeSamples[0] - 2u) & m;
@@ -164,27 +164,33 @@ struct SpanKernel
         }
     };
 
-    static constexpr int vectorsPerSpan = maxSamples / W;
+    // The kernel sums run over groups of this many vectors.
+    static constexpr int sumGroup = 4;
+    static constexpr int groupSamples = sumGroup * W;
+    static_assert (maxSamples % groupSamples == 0, "a span holds whole groups");
 
-    // Gaussian kernel sums for a whole control period: out[n] = sum over j of kernel[j] *
-    // linear[taps - 1 + n - j], j rising from 0, one output per lane. linear holds the
-    // taps - 1 samples before the span, oldest first, then 32 samples (silence past the
-    // span). Each tap goes to all the period's vectors before the next tap: their sums are
+    // Gaussian kernel sums: out[n] = sum over j of kernel[j] * linear[taps - 1 + n - j], j
+    // rising from 0, one output per lane. linear holds the taps - 1 samples before the span,
+    // oldest first, then the span (silence past its end), numSamples a multiple of
+    // groupSamples. Each tap goes to a group of vectors before the next tap: their sums are
     // independent chains of additions, which the processor overlaps.
-    static void convolve (const float* kernel, int taps, const float* linear, float* out)
+    static void convolve (const float* kernel, int taps, const float* linear, float* out, int numSamples)
     {
-        Vec sum[vectorsPerSpan];
-        for (auto& s : sum)
-            s = splat (0.0f);
-        const float* newest = linear + taps - 1;
-        for (int j = 0; j < taps; ++j)
+        for (int n = 0; n < numSamples; n += groupSamples)
         {
-            const Vec k = splat (kernel[j]);
-            for (int v = 0; v < vectorsPerSpan; ++v)
-                sum[v] = sum[v] + k * load (newest + v * W - j);
+            Vec sum[sumGroup];
+            for (auto& s : sum)
+                s = splat (0.0f);
+            const float* newest = linear + taps - 1 + n;
+            for (int j = 0; j < taps; ++j)
+            {
+                const Vec k = splat (kernel[j]);
+                for (int v = 0; v < sumGroup; ++v)
+                    sum[v] = sum[v] + k * load (newest + v * W - j);
+            }
+            for (int v = 0; v < sumGroup; ++v)
+                store (out + n + v * W, sum[v]);
         }
-        for (int v = 0; v < vectorsPerSpan; ++v)
-            store (out + v * W, sum[v]);
     }
 
     // Unrolls a circular kernel history (next write at position) into linear order, oldest
@@ -399,17 +405,25 @@ struct SpanKernel
     {
         const int m = span.numSamples;
         const int padded = (m + W - 1) / W * W;
-        const StreetTargets& from = *span.previous;
-        const StreetTargets& to = *span.current;
+        const int grouped = (m + groupSamples - 1) / groupSamples * groupSamples;
+        // Local copies of everything the vector loops read more than once: through the
+        // span's pointers the compiler would have to read them again after every store.
+        const StreetTargets from = *span.previous;
+        const StreetTargets to = *span.current;
 
         // The span's input, read whole before any output is written (the block may be
         // processed in place); the lanes past the span hold silence.
         alignas (32) float inL[maxSamples], inR[maxSamples], ts[maxSamples];
         copySamples (inL, span.inLeft, m);
         copySamples (inR, span.inRight, m);
-        for (int n = m; n < maxSamples; ++n)
+        for (int n = m; n < grouped; ++n)
             inL[n] = inR[n] = 0.0f;
-        for (int n = 0; n < maxSamples; ++n)
+        // The position in the control period. It rises on past 1 in a span that runs on
+        // into the next periods, which it may only where the previous and current targets
+        // are the same and the position therefore changes nothing; and it rises on in the
+        // lanes past the span, so that an interpolated delay moves monotonically across
+        // all lanes of a vector.
+        for (int n = 0; n < grouped; ++n)
             ts[n] = (float) (span.controlPhase + n + 1) * 0.03125f;
 
         // 1. Mid, side and width, and the inputs of the two Gaussian kernels in linear order
@@ -420,7 +434,7 @@ struct SpanKernel
         // their outputs.
         alignas (32) float paths[numPathRows][maxSamples];
         for (int r = wall2 + 1; r < numPathRows; ++r)
-            for (int n = 0; n < maxSamples; n += W)
+            for (int n = 0; n < padded; n += W)
                 store (paths[r] + n, splat (0.0f));
         float* const left = paths[directLeft];
         float* const right = paths[directRight];
@@ -430,7 +444,7 @@ struct SpanKernel
         unrollHistory (span.groundKernelHistory[1], *span.groundKernelPos, groundTaps, groundLinear[1]);
         unrollHistory (span.echoKernelHistory, *span.echoKernelPos, echoTaps, echoLinear);
 
-        for (int n = 0; n < maxSamples; n += W)
+        for (int n = 0; n < grouped; n += W)
         {
             const Position at { load (ts + n) };
             const Vec l = load (inL + n);
@@ -453,8 +467,8 @@ struct SpanKernel
         //    to run ahead).
         const uint32_t counter = *span.ringWritePos;
         alignas (32) float blurred[2][maxSamples];
-        convolve (span.groundKernel, groundTaps, groundLinear[0], blurred[0]);
-        convolve (span.groundKernel, groundTaps, groundLinear[1], blurred[1]);
+        convolve (span.groundKernel, groundTaps, groundLinear[0], blurred[0], grouped);
+        convolve (span.groundKernel, groundTaps, groundLinear[1], blurred[1], grouped);
         {
             // Both histories share one position.
             int position = *span.groundKernelPos;
@@ -477,7 +491,7 @@ struct SpanKernel
         // 4. Wall echoes: the sharp ring, the kernel, the blurred ring, then the reads.
         copyToRing (span.echoRing, span.echoMask, counter, mid, m);
         alignas (32) float blurredMid[maxSamples];
-        convolve (span.echoKernel, echoTaps, echoLinear, blurredMid);
+        convolve (span.echoKernel, echoTaps, echoLinear, blurredMid, grouped);
         pushHistory (span.echoKernelHistory, *span.echoKernelPos, echoTaps, mid, m);
         copyToRing (span.echoBlurRing, span.echoMask, counter, blurredMid, m);
 
@@ -560,6 +574,13 @@ struct SpanKernel
             lineTargets[i] = first + (uint32_t) m <= flutterMask + 1u ? span.flutterLine[i] + first : lineSamples[i];
         }
         alignas (32) float flutterL[maxSamples], flutterR[maxSamples];
+        Vec outGainL[8], outGainR[8], inGain[8];
+        for (int i = 0; i < 8; ++i)
+        {
+            outGainL[i] = splat (span.flutterOutL[i]);
+            outGainR[i] = splat (span.flutterOutR[i]);
+            inGain[i] = splat (span.flutterIn[i]);
+        }
         for (int n = 0; n < padded; n += W)
         {
             const Position at { load (ts + n) };
@@ -568,8 +589,8 @@ struct SpanKernel
             for (int i = 0; i < 8; ++i)
             {
                 const Vec y = load (lineSamples[i] + n);
-                sumL = sumL + splat (span.flutterOutL[i]) * y;
-                sumR = sumR + splat (span.flutterOutR[i]) * y;
+                sumL = sumL + outGainL[i] * y;
+                sumR = sumR + outGainR[i] * y;
                 lineSum = lineSum + y;
             }
             store (flutterL + n, sumL);
@@ -577,7 +598,7 @@ struct SpanKernel
             const Vec q = lineSum * 0.25f;
             for (int i = 0; i < 8; ++i)
             {
-                const Vec written = send * splat (span.flutterIn[i]) + (load (lineSamples[i] + n) - q);
+                const Vec written = send * inGain[i] + (load (lineSamples[i] + n) - q);
                 float* to = lineTargets[i] + n;
                 if (lineTargets[i] == lineSamples[i] || n + W <= m)
                     store (to, written);
