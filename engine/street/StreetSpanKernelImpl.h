@@ -244,6 +244,7 @@ struct SpanKernel
         if constexpr (W == 4)
         {
             Quad q[4];
+#pragma GCC unroll 4
             for (int k = 0; k < 4; ++k)
                 std::memcpy (&q[k], rows[k], sizeof (Quad));
             const Quad t0 = __builtin_shuffle (q[0], q[1], QuadIndex { 0, 4, 1, 5 });
@@ -258,6 +259,7 @@ struct SpanKernel
         else
         {
             Lines r[8], t[8], u[8];
+#pragma GCC unroll 8
             for (int k = 0; k < 8; ++k)
                 loadLines (r[k], rows[k]);
             // Within each half: pairs of rows interleaved, then pairs of pairs.
@@ -287,12 +289,16 @@ struct SpanKernel
     {
         for (int r = 0; r < numRows; r += W)
         {
+            const float* block[W];
+#pragma GCC unroll 8
+            for (int k = 0; k < W; ++k)
+                block[k] = rows[r + k];
             for (int c = 0; c < columns; c += W)
             {
-                const float* block[W];
-                for (int k = 0; k < W; ++k)
-                    block[k] = rows[r + k] + c;
                 transposeBlock (block, to + c * toStride + r, toStride);
+#pragma GCC unroll 8
+                for (int k = 0; k < W; ++k)
+                    block[k] += W;
             }
         }
     }
