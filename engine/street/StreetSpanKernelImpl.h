@@ -50,6 +50,8 @@ struct SpanKernel
     static constexpr int maxLinear = StreetSpan::maxKernelTaps - 1 + maxSamples;
     static_assert (maxSamples % W == 0, "a span is a whole number of vectors");
 
+    static bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+
     static Vec load (const float* p)
     {
         Vec v;
@@ -486,10 +488,15 @@ struct SpanKernel
         copyToRing (span.groundRing[0], span.groundMask, counter, blurred[0], m);
         copyToRing (span.groundRing[1], span.groundMask, counter, blurred[1], m);
 
+        // Where a delay stays the same over the span (at rest), so do the weights of its
+        // reads: they are worked out once, from the first vector's delays.
+        const Position first { load (ts) };
+        const bool groundDelayHolds = sameBits (from.groundDelay, to.groundDelay);
+        const Lagrange groundWeights (first.at (from.groundDelay, to.groundDelay));
         for (int n = 0; n < padded; n += W)
         {
             const Position at { load (ts + n) };
-            const Lagrange read (at.at (from.groundDelay, to.groundDelay));
+            const Lagrange read = groundDelayHolds ? groundWeights : Lagrange (at.at (from.groundDelay, to.groundDelay));
             for (int c = 0; c < 2; ++c)
                 store (paths[pavementLeft + c] + n, read.read (span.groundRing[c], span.groundMask, counter + (uint32_t) n));
         }
@@ -503,6 +510,22 @@ struct SpanKernel
 
         const Vec one = splat (1.0f);
         const Vec kernelCentre = splat ((float) span.echoKernelHalf);
+        // The blurred echo is read shorter by the blur kernel's centre delay, which the
+        // kernel makes up for: std::max (d - centre, 1).
+        auto softDelay = [&] (Vec d)
+        {
+            const Vec shorter = d - kernelCentre;
+            return shorter < one ? one : shorter;
+        };
+        bool wallDelayHolds[2];
+        Lagrange sharpWeights[2] = { Lagrange (one), Lagrange (one) }, softWeights[2] = { Lagrange (one), Lagrange (one) };
+        for (int k = 0; k < 2; ++k)
+        {
+            wallDelayHolds[k] = sameBits (from.wallDelay[k], to.wallDelay[k]);
+            const Vec d = first.at (from.wallDelay[k], to.wallDelay[k]);
+            sharpWeights[k] = Lagrange (d);
+            softWeights[k] = Lagrange (softDelay (d));
+        }
         for (int n = 0; n < padded; n += W)
         {
             const Position at { load (ts + n) };
@@ -510,10 +533,10 @@ struct SpanKernel
             for (int k = 0; k < 2; ++k)
             {
                 const Vec d = at.at (from.wallDelay[k], to.wallDelay[k]);
-                const Vec sharp = Lagrange (d).read (span.echoRing, span.echoMask, counter + (uint32_t) n);
-                const Vec shorter = d - kernelCentre;
-                const Vec softDelay = shorter < one ? one : shorter; // std::max (shorter, 1)
-                const Vec soft = Lagrange (softDelay).read (span.echoBlurRing, span.echoMask, counter + (uint32_t) n);
+                const Lagrange sharpRead = wallDelayHolds[k] ? sharpWeights[k] : Lagrange (d);
+                const Lagrange softRead = wallDelayHolds[k] ? softWeights[k] : Lagrange (softDelay (d));
+                const Vec sharp = sharpRead.read (span.echoRing, span.echoMask, counter + (uint32_t) n);
+                const Vec soft = softRead.read (span.echoBlurRing, span.echoMask, counter + (uint32_t) n);
                 store (paths[wall1 + k] + n, (soft - sharp) * b + sharp);
             }
         }
@@ -571,14 +594,7 @@ struct SpanKernel
         transpose (&pathsByTime[0][0], numPathRows, &paths[0][0], maxSamples, padded, numPathRows);
         transpose (&timeSamples[0][0], 8, &lineSamples[0][0], maxSamples, padded, 8);
 
-        // The two output sums and the Householder feedback, lines in order 0 to 7, written
-        // straight into the lines unless a run wraps.
-        float* lineTargets[8];
-        for (int i = 0; i < 8; ++i)
-        {
-            const uint32_t first = flutterCounter & flutterMask;
-            lineTargets[i] = first + (uint32_t) m <= flutterMask + 1u ? span.flutterLine[i] + first : lineSamples[i];
-        }
+        // The two output sums and the Householder feedback, lines in order 0 to 7.
         alignas (32) float flutterL[maxSamples], flutterR[maxSamples];
         Vec outGainL[8], outGainR[8], inGain[8];
         for (int i = 0; i < 8; ++i)
@@ -603,19 +619,10 @@ struct SpanKernel
             store (flutterR + n, sumR);
             const Vec q = lineSum * 0.25f;
             for (int i = 0; i < 8; ++i)
-            {
-                const Vec written = send * inGain[i] + (load (lineSamples[i] + n) - q);
-                float* to = lineTargets[i] + n;
-                if (lineTargets[i] == lineSamples[i] || n + W <= m)
-                    store (to, written);
-                else
-                    for (int k = 0; n + k < m; ++k)
-                        to[k] = written[k];
-            }
+                store (lineSamples[i] + n, send * inGain[i] + (load (lineSamples[i] + n) - q));
         }
         for (int i = 0; i < 8; ++i)
-            if (lineTargets[i] == lineSamples[i])
-                copyToRing (span.flutterLine[i], span.flutterMask, flutterCounter, lineSamples[i], m);
+            copyToRing (span.flutterLine[i], span.flutterMask, flutterCounter, lineSamples[i], m);
         *span.flutterWritePos = flutterCounter + (uint32_t) m;
 
         // 7. The paths summed, with their gains and pans at each sample's position.
