@@ -179,8 +179,32 @@ StreetSpan viewOf (StreetModel& model)
 }
 } // namespace
 
+namespace
+{
+// A block too short for any span (a host that automates sample by sample sends blocks of
+// one): the scalar model's loop, with its ticks from the cache and nothing else around it.
+void processShortBlock (StreetModel& model, float* const* channels, int numInputChannels, int numSamples)
+{
+    const float* rightInput = numInputChannels > 1 ? channels[1] : channels[0];
+    for (int p = 0; p < numSamples; ++p)
+    {
+        if (model.controlPhase == 0)
+            tick (model, glideStepFor (model));
+        const float t = (float) (model.controlPhase + 1) * 0.03125f;
+        model.processSample (channels[0][p], rightInput[p], t, channels, p);
+        model.controlPhase = (model.controlPhase + 1) % StreetModel::controlPeriod;
+    }
+}
+} // namespace
+
 void street::processWithSpanKernel (StreetModel& model, StreetSpanKernel kernel, float* const* channels, int numInputChannels, int numSamples)
 {
+    if (numSamples < shortestKernelSpan)
+    {
+        processShortBlock (model, channels, numInputChannels, numSamples);
+        return;
+    }
+
     const double glideStep = glideStepFor (model);
     const float* rightInput = numInputChannels > 1 ? channels[1] : channels[0];
     constexpr int period = StreetModel::controlPeriod;

@@ -74,7 +74,7 @@ struct SpanKernel
     // convention where W is 4.
     static void loadLines (Lines& v, const float* p) { std::memcpy (&v, p, sizeof (v)); }
 
-    static void storeLines (float* p, Lines v) { std::memcpy (p, &v, sizeof (v)); }
+    static void storeLines (float* p, const Lines& v) { std::memcpy (p, &v, sizeof (v)); }
 
     // Copies a few samples inline: a call into the library's memcpy costs more than the
     // copy itself at these lengths (the build keeps the compiler from making it a call).
