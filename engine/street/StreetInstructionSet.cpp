@@ -10,6 +10,7 @@ constexpr int notForced = -1;
 
 // Written only by tests and the benchmark; read once per block. A plain load, no lock.
 std::atomic<int> forcedSet { notForced };
+static_assert (std::atomic<int>::is_always_lock_free, "the audio thread reads the choice without a lock");
 
 street::InstructionSet widestAvailable()
 {

@@ -1,7 +1,8 @@
 #pragma once
 
-// The street's signal path for one span of up to 32 samples, written once for vectors of
-// W floats and compiled per instruction set (StreetSpanKernelSse2.cpp, StreetSpanKernelAvx2.cpp).
+// The street's signal path for one span of samples (the rest of a control period, or several
+// periods where the targets rest), written once for vectors of W floats and compiled per
+// instruction set (StreetSpanKernelSse2.cpp, StreetSpanKernelAvx2.cpp).
 // Every float operation, and the order of every sum, is that of StreetModel::processSample
 // (StreetSignalPath.cpp) for each sample; what changes is which independent operations run
 // side by side:

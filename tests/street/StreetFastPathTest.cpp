@@ -42,6 +42,7 @@ enum class Events
 {
     none,
     lifecycle,     // reset, a snap, a refused rate and a prepare at another rate on the way
+    reprepare,     // half way, a prepare at another rate (the distance stays where it rests)
     alternate,     // the scalar model and the vector path take turns, block by block
     wrapCounters   // the write counters start just short of 2^32
 };
@@ -85,6 +86,7 @@ const FastPathCase fastPathCases[] = {
     { "r48k_stereo_256_quiet_tail_flushed", 48000.0, 2, 256, 35.0, 70.0, Distance::glide, Input::quietTail, Events::none, true, secondsPerCase },
     { "r44k1_stereo_random_blocks_lifecycle", 44100.0, 2, 0, 16.0, 60.0, Distance::glide, Input::noise, Events::lifecycle, true, secondsPerCase },
     { "r96k_mono_random_blocks_lifecycle", 96000.0, 1, 0, 70.0, 8.0, Distance::glide, Input::noise, Events::lifecycle, true, secondsPerCase / 2 },
+    { "r44k1_stereo_512_fixed_then_48k", 44100.0, 2, 512, 23.0, 23.0, Distance::fixed, Input::noise, Events::reprepare, true, secondsPerCase },
     { "r48k_stereo_random_blocks_alternating_paths", 48000.0, 2, 0, 10.0, 40.0, Distance::glide, Input::noise, Events::alternate, true, secondsPerCase },
     { "r48k_stereo_512_counters_wrap", 48000.0, 2, 512, 8.0, 80.0, Distance::glide, Input::noise, Events::wrapCounters, true, secondsPerCase },
     // Rings that let a span write only part of a control period ahead of its reads.
@@ -211,6 +213,8 @@ streettest::StereoBuffer runCase (const FastPathCase& c, InstructionSet set)
             if (done > 0.7 && ! lifecycleDone[3])
                 lifecycleDone[3] = true, model.prepare (c.sampleRate == 44100.0 ? 48000.0 : 44100.0);
         }
+        if (c.events == Events::reprepare && ! lifecycleDone[0] && start >= numSamples / 2)
+            lifecycleDone[0] = true, model.prepare (48000.0);
         if (c.events == Events::alternate)
             street::forceInstructionSet (blockNumber % 2 == 0 ? InstructionSet::scalar : set);
 
@@ -260,3 +264,40 @@ INSTANTIATE_TEST_SUITE_P (Cases,
                           StreetFastPath,
                           ::testing::Combine (::testing::ValuesIn (fastPathCases), ::testing::Values (InstructionSet::sse2, InstructionSet::avx2)),
                           [] (const auto& info) { return std::string (std::get<0> (info.param).name) + "_" + street::nameOf (std::get<1> (info.param)); });
+
+TEST (StreetInstructionSet, ProcessRunsTheVectorPathUnlessForcedOtherwise)
+{
+    // Only the vector path's block loop keeps designs in the model's cache, which shows
+    // which loop a block went through.
+    auto cacheAfterOneBlock = []
+    {
+        StreetModel model = streettest::preparedModel (48000.0, 20.0);
+        streettest::StereoBuffer buffer (256);
+        model.process (buffer.channels(), 2, 256);
+        return model.designCache.haveDesign;
+    };
+
+    street::chooseAutomatically();
+#if defined(__x86_64__)
+    EXPECT_TRUE (street::canRun (InstructionSet::sse2));
+    EXPECT_NE (street::chosenInstructionSet(), InstructionSet::scalar);
+    EXPECT_TRUE (cacheAfterOneBlock());
+#endif
+
+    ASSERT_TRUE (street::forceInstructionSet (InstructionSet::scalar));
+    EXPECT_EQ (street::chosenSpanKernel(), nullptr);
+    EXPECT_FALSE (cacheAfterOneBlock());
+
+    for (auto set : { InstructionSet::sse2, InstructionSet::avx2 })
+    {
+        SCOPED_TRACE (street::nameOf (set));
+        const InstructionSet before = street::chosenInstructionSet();
+        const bool forced = street::forceInstructionSet (set);
+        EXPECT_EQ (forced, street::canRun (set));
+        if (forced)
+            EXPECT_TRUE (cacheAfterOneBlock());
+        else
+            EXPECT_EQ (street::chosenInstructionSet(), before) << "a refused set changes nothing";
+    }
+    street::chooseAutomatically();
+}
