@@ -14,7 +14,7 @@ static_assert (std::atomic<int>::is_always_lock_free, "the audio thread reads th
 
 street::InstructionSet widestAvailable()
 {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(TAMSEL_STREET_SPAN_KERNELS)
     if (__builtin_cpu_supports ("avx2")) // also checks that the system saves the wide registers
         return street::InstructionSet::avx2;
     return street::InstructionSet::sse2;
@@ -63,7 +63,7 @@ StreetSpanKernel street::chosenSpanKernel()
 {
     switch (chosenInstructionSet())
     {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(TAMSEL_STREET_SPAN_KERNELS)
         case InstructionSet::sse2: return processSpanSse2;
         case InstructionSet::avx2: return processSpanAvx2;
 #endif

@@ -278,7 +278,7 @@ TEST (StreetInstructionSet, ProcessRunsTheVectorPathUnlessForcedOtherwise)
     };
 
     street::chooseAutomatically();
-#if defined(__x86_64__)
+#if defined(TAMSEL_STREET_SPAN_KERNELS)
     EXPECT_TRUE (street::canRun (InstructionSet::sse2));
     EXPECT_NE (street::chosenInstructionSet(), InstructionSet::scalar);
     EXPECT_TRUE (cacheAfterOneBlock());
