@@ -144,11 +144,38 @@ struct SpanKernel
                 same = load (run + 2);
                 newer = load (run + 3);
             }
-            else
+            else if (! straddle (ring, m, counter, newer, same, older, oldest))
             {
                 gather (ring, m, counter, wholeSamples, newer, same, older, oldest);
             }
             return c0 * newer + c1 * same + c2 * older + c3 * oldest;
+        }
+
+        // During a glide the whole part moves on by one within a vector now and then: the
+        // lanes then take their taps from one of two runs, one slot apart. False where the
+        // whole part moves further or a run wraps.
+        bool straddle (const float* ring, uint32_t m, uint32_t counter, Vec& newer, Vec& same, Vec& older, Vec& oldest) const
+        {
+            const int32_t firstWhole = wholeSamples[0];
+            const int32_t lastWhole = wholeSamples[W - 1];
+            if (lastWhole - firstWhole != 1 && firstWhole - lastWhole != 1)
+                return false;
+            const uint32_t firstRun = (counter - (uint32_t) firstWhole - 2u) & m;
+            const uint32_t lastRun = (counter - (uint32_t) lastWhole - 2u) & m;
+            if (firstRun + (uint32_t) W + 3u > m + 1u || lastRun + (uint32_t) W + 3u > m + 1u)
+                return false;
+
+            IntVec first;
+            for (int l = 0; l < W; ++l)
+                first[l] = firstWhole;
+            const auto inFirst = wholeSamples == first; // the whole part moves monotonically
+            const float* a = ring + firstRun;
+            const float* b = ring + lastRun;
+            oldest = inFirst ? load (a) : load (b);
+            older = inFirst ? load (a + 1) : load (b + 1);
+            same = inFirst ? load (a + 2) : load (b + 2);
+            newer = inFirst ? load (a + 3) : load (b + 3);
+            return true;
         }
 
         // Lane by lane, where the whole part changes within the vector (during a glide).
