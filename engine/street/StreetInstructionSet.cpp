@@ -15,6 +15,9 @@ static_assert (std::atomic<int>::is_always_lock_free, "the audio thread reads th
 street::InstructionSet widestAvailable()
 {
 #if defined(TAMSEL_STREET_SPAN_KERNELS)
+    // Reads what the processor reported once, at the first call (from any static
+    // initialiser too); no system call.
+    __builtin_cpu_init();
     if (__builtin_cpu_supports ("avx2")) // also checks that the system saves the wide registers
         return street::InstructionSet::avx2;
     return street::InstructionSet::sse2;
