@@ -247,7 +247,12 @@ struct SpanKernel
     static void copyFromRing (const float* ring, int mask, uint32_t counter, float* samples, int numSamples)
     {
         const auto first = (int) (counter & (uint32_t) mask);
-        const int before = mask + 1 - first < numSamples ? mask + 1 - first : numSamples;
+        const int before = mask + 1 - first;
+        if (numSamples <= before)
+        {
+            copySamples (samples, ring + first, numSamples);
+            return;
+        }
         copySamples (samples, ring + first, before);
         copySamples (samples + before, ring, numSamples - before);
     }
@@ -255,7 +260,12 @@ struct SpanKernel
     static void copyToRing (float* ring, int mask, uint32_t counter, const float* samples, int numSamples)
     {
         const auto first = (int) (counter & (uint32_t) mask);
-        const int before = mask + 1 - first < numSamples ? mask + 1 - first : numSamples;
+        const int before = mask + 1 - first;
+        if (numSamples <= before)
+        {
+            copySamples (ring + first, samples, numSamples);
+            return;
+        }
         copySamples (ring + first, samples, before);
         copySamples (ring, samples + before, numSamples - before);
     }
