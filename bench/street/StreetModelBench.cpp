@@ -1,13 +1,20 @@
-// Speed of StreetModel::process: rates, mono or stereo input, host block sizes, and the
-// distance fixed or gliding. Counters: nanoseconds per sample frame and the real-time factor
-// (seconds of audio rendered per second of CPU). Run with denormals flushed to zero, as the
-// processor runs the model.
+// Speed of StreetModel::process: each vector path against the scalar model, in one process,
+// over rates, mono or stereo input, host block sizes, and the distance fixed or gliding.
+//
+// The two run in turns, a batch of blocks each, on the same input, so that whatever else
+// loads the machine falls on both alike; the ratio of their CPU times is the figure to
+// compare. Counters: ratio (vector path CPU time / scalar model CPU time), ns_per_frame and
+// realtime_factor (seconds of audio rendered per second of CPU) of the vector path, and the
+// same two for the scalar model. Run with denormals flushed to zero, as the processor runs
+// the model.
+#include "StreetInstructionSet.h"
 #include "StreetModel.h"
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
+#include <algorithm>
 #include <random>
+#include <time.h>
 #include <vector>
 
 #if defined(__SSE__) || defined(__x86_64__)
@@ -25,21 +32,86 @@ struct ScopedFlushDenormals
 #endif
 };
 
-// Arguments: sample rate in Hz, input channels (1 or 2), host block size, gliding (0 or 1).
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1e-9 * (double) now.tv_nsec;
+}
+
+// One model fed the same noise block by block, as a host would, on one signal path.
+struct Runner
+{
+    Runner (street::InstructionSet setToRun, double sampleRate, int numInputChannels, int blockSize, const std::vector<float>* sourceChannels)
+        : set (setToRun), inputs (numInputChannels), block (blockSize), source (sourceChannels)
+    {
+        model.targetDistance = 20.0;
+        model.prepare (sampleRate);
+        for (auto& channel : work)
+            channel.resize ((size_t) blockSize);
+    }
+
+    // Renders blocks; the time includes refilling each block, since the model overwrites
+    // its input.
+    double run (int numBlocks, bool gliding)
+    {
+        street::forceInstructionSet (set);
+        const double start = threadCpuSeconds();
+        const auto sourceLength = source[0].size();
+        const auto framesPerSwing = (long long) (model.sampleRate * 0.5);
+        float* channels[2] = { work[0].data(), work[1].data() };
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            if (position + (size_t) block > sourceLength)
+                position = 0;
+            for (int c = 0; c < 2; ++c)
+                std::copy_n (source[c].begin() + (long) position, block, work[c].begin());
+            position += (size_t) block;
+
+            // Gliding: the target swings between the ends of the street twice a second.
+            if (gliding && (framesSinceSwing += block) >= framesPerSwing)
+            {
+                framesSinceSwing = 0;
+                model.targetDistance = model.targetDistance < 40.0 ? 80.0 : 8.0;
+            }
+
+            model.process (channels, inputs, block);
+            benchmark::DoNotOptimize (work[0].data());
+            benchmark::DoNotOptimize (work[1].data());
+            benchmark::ClobberMemory();
+        }
+        return threadCpuSeconds() - start;
+    }
+
+    street::InstructionSet set;
+    int inputs, block;
+    const std::vector<float>* source;
+    StreetModel model;
+    std::vector<float> work[2];
+    size_t position = 0;
+    long long framesSinceSwing = 0;
+};
+
+// Arguments: sample rate in Hz, input channels (1 or 2), host block size, gliding (0 or 1),
+// the vector path's instruction set (street::InstructionSet).
 void streetModelProcess (benchmark::State& state)
 {
     const auto sampleRate = (double) state.range (0);
     const auto numInputChannels = (int) state.range (1);
     const auto blockSize = (int) state.range (2);
     const bool gliding = state.range (3) != 0;
+    const auto set = (street::InstructionSet) state.range (4);
+
+    if (! street::canRun (set))
+    {
+        state.SkipWithError ("this processor lacks the instruction set");
+        return;
+    }
 
     const ScopedFlushDenormals flush;
-    StreetModel model;
-    model.targetDistance = 20.0;
-    model.prepare (sampleRate);
 
-    // One second of noise, fed block by block; the working block is refilled from it each
-    // time, since the model overwrites its input.
+    // One second of noise.
     const auto sourceLength = (size_t) sampleRate;
     std::vector<float> source[2] = { std::vector<float> (sourceLength), std::vector<float> (sourceLength) };
     std::mt19937 random (1u);
@@ -48,46 +120,45 @@ void streetModelProcess (benchmark::State& state)
         for (auto& x : channel)
             x = uniform (random);
 
-    std::vector<float> work[2] = { std::vector<float> ((size_t) blockSize), std::vector<float> ((size_t) blockSize) };
-    float* channels[2] = { work[0].data(), work[1].data() };
-    size_t position = 0;
-    long long framesSinceFlip = 0;
-    const auto framesPerFlip = (long long) (sampleRate * 0.5);
+    Runner vector (set, sampleRate, numInputChannels, blockSize, source);
+    Runner scalar (street::InstructionSet::scalar, sampleRate, numInputChannels, blockSize, source);
 
-    const std::clock_t cpuStart = std::clock();
+    // Batches of at least 4096 frames, so that reading the clock costs next to nothing.
+    const int blocksPerBatch = std::max (1, 4096 / blockSize);
+    double vectorSeconds = 0.0, scalarSeconds = 0.0;
 
     for (auto _ : state)
     {
-        if (position + (size_t) blockSize > sourceLength)
-            position = 0;
-        for (int c = 0; c < 2; ++c)
-            std::copy_n (source[c].begin() + (long) position, blockSize, work[(size_t) c].begin());
-        position += (size_t) blockSize;
-
-        // Gliding: the target swings between the ends of the street twice a second.
-        if (gliding && (framesSinceFlip += blockSize) >= framesPerFlip)
-        {
-            framesSinceFlip = 0;
-            model.targetDistance = model.targetDistance < 40.0 ? 80.0 : 8.0;
-        }
-
-        model.process (channels, numInputChannels, blockSize);
-        benchmark::DoNotOptimize (work[0].data());
-        benchmark::DoNotOptimize (work[1].data());
-        benchmark::ClobberMemory();
+        const double v = vector.run (blocksPerBatch, gliding);
+        scalarSeconds += scalar.run (blocksPerBatch, gliding);
+        vectorSeconds += v;
+        state.SetIterationTime (v);
     }
+    street::chooseAutomatically();
 
-    // Per second of this process's CPU time, the refill of the block included.
-    const double cpuSeconds = (double) (std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    const auto frames = (double) state.iterations() * blockSize;
-    state.counters["ns_per_frame"] = cpuSeconds * 1e9 / frames;
-    state.counters["realtime_factor"] = frames / sampleRate / cpuSeconds;
+    const auto frames = (double) state.iterations() * blocksPerBatch * blockSize;
+    state.counters["ratio"] = vectorSeconds / scalarSeconds;
+    state.counters["ns_per_frame"] = vectorSeconds * 1e9 / frames;
+    state.counters["realtime_factor"] = frames / sampleRate / vectorSeconds;
+    state.counters["scalar_ns_per_frame"] = scalarSeconds * 1e9 / frames;
+    state.counters["scalar_realtime_factor"] = frames / sampleRate / scalarSeconds;
     state.SetItemsProcessed ((int64_t) frames);
 }
 
+constexpr auto sse2 = (long) street::InstructionSet::sse2;
+constexpr auto avx2 = (long) street::InstructionSet::avx2;
+
+// Stereo at the three rates, host blocks from 1 (automation sample by sample) to 4096.
 BENCHMARK (streetModelProcess)
-    ->ArgNames ({ "rate", "inputs", "block", "glide" })
-    ->ArgsProduct ({ { 44100, 48000, 96000 }, { 1, 2 }, { 32, 512, 4096 }, { 0, 1 } });
+    ->ArgNames ({ "rate", "inputs", "block", "glide", "set" })
+    ->ArgsProduct ({ { 44100, 48000, 96000 }, { 2 }, { 1, 32, 512, 4096 }, { 0, 1 }, { sse2, avx2 } })
+    ->UseManualTime();
+
+// Mono input at 48 kHz.
+BENCHMARK (streetModelProcess)
+    ->ArgNames ({ "rate", "inputs", "block", "glide", "set" })
+    ->ArgsProduct ({ { 48000 }, { 1 }, { 512 }, { 0, 1 }, { sse2, avx2 } })
+    ->UseManualTime();
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 // The street model's life cycle and its block loop.
 #include "StreetConstants.h"
+#include "StreetFastPath.h"
+#include "StreetInstructionSet.h"
 #include "StreetModel.h"
 
 #include <algorithm>
@@ -169,6 +171,13 @@ void StreetModel::process (float* const* channels, int numInputChannels, int num
         return;
     }
 
+    if (const StreetSpanKernel kernel = street::chosenSpanKernel())
+    {
+        street::processWithSpanKernel (*this, kernel, channels, numInputChannels, numSamples);
+        return;
+    }
+
+    // The scalar model, the definition of the output; the fast path gives the same bits.
     // A one-pole glide in log distance with a time constant of 0.15 s, stepped once a period.
     const double glideStep = -std::expm1 (-controlPeriod / (sampleRate * 0.15));
     const float* rightInput = numInputChannels > 1 ? channels[1] : channels[0];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StreetDesignCache.h"
 #include "StreetRecords.h"
 
 #include <cmath>
@@ -31,6 +32,8 @@ public:
     void snapToDistance (double distance);
     // Renders numSamples samples in place into channels[0] and channels[1]; channel 1 is read
     // only when numInputChannels > 1. Before the first successful prepare it writes silence.
+    // Runs the vector path where the processor has one (StreetInstructionSet.h), which gives
+    // the same bits as the scalar model below.
     void process (float* const* channels, int numInputChannels, int numSamples);
 
     // Geometry and targets.
@@ -98,6 +101,10 @@ public:
     FlutterLineState flutterState[numFlutterLines];
     int flutterMask = 0;
     uint32_t flutterWritePos = 0;
+
+    // Designs that the fast path's control ticks reuse (StreetFastPath.cpp); the scalar model
+    // neither reads nor writes it.
+    StreetDesignCache designCache;
 };
 
 // Third-order Lagrange read of a power-of-two ring at a fractional delay of at least 1 sample;

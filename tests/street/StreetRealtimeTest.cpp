@@ -3,6 +3,7 @@
 //
 // Its own executable: it replaces the global operator new and delete to count the calls.
 // The replacements allocate through malloc and free, so AddressSanitizer still sees them.
+#include "StreetInstructionSet.h"
 #include "StreetTestSupport.h"
 
 #include <atomic>
@@ -91,8 +92,18 @@ TEST (StreetRealtime, TheCounterSeesAnAllocation)
     EXPECT_GE (watch.calls(), 1);
 }
 
-TEST (StreetRealtime, ProcessAllocatesNothing)
+// Each signal path the processor can run, forced in turn.
+class StreetRealtimePaths : public ::testing::TestWithParam<street::InstructionSet>
 {
+protected:
+    void TearDown() override { street::chooseAutomatically(); }
+};
+
+TEST_P (StreetRealtimePaths, ProcessAllocatesNothing)
+{
+    if (! street::forceInstructionSet (GetParam()))
+        GTEST_SKIP() << street::nameOf (GetParam()) << " is not available on this processor";
+
     const unsigned seed = 77u;
     SCOPED_TRACE ("seed " + std::to_string (seed));
     std::mt19937 random (seed);
@@ -122,6 +133,8 @@ TEST (StreetRealtime, ProcessAllocatesNothing)
         EXPECT_EQ (watch.calls(), 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (InstructionSets, StreetRealtimePaths, ::testing::Values (street::InstructionSet::scalar, street::InstructionSet::sse2, street::InstructionSet::avx2), [] (const auto& info) { return std::string (street::nameOf (info.param)); });
 
 class StreetDenormals : public ::testing::TestWithParam<double>
 {

@@ -1,0 +1,735 @@
+#pragma once
+
+// The street's signal path for one span of samples (the rest of a control period, or several
+// periods where the targets rest), written once for vectors of W floats and compiled per
+// instruction set (StreetSpanKernelSse2.cpp, StreetSpanKernelAvx2.cpp).
+// Every float operation, and the order of every sum, is that of StreetModel::processSample
+// (StreetSignalPath.cpp) for each sample; what changes is which independent operations run
+// side by side:
+//   - across time, one sample per lane: mid/side, the interpolated targets, the Gaussian
+//     kernel sums, the cubic interpolating reads, the cross-fades, gains and sums;
+//   - across the eight flutter lines, one line per lane: their loop filters;
+//   - one sample after the other only where a result feeds the next sample: the one-pole
+//     stages, the shelves and the flutter lines' recursions.
+// Everything here has internal linkage and uses no standard library template, so that no
+// inline function compiled with this file's instruction set can stand in for another
+// file's copy at link time.
+#include "StreetSpanKernel.h"
+
+#include <cstring>
+
+namespace
+{
+// GCC's generic vectors of W lanes (the compiler picks the instructions of the file's set).
+template <int W>
+struct VectorTypes;
+
+template <>
+struct VectorTypes<4>
+{
+    typedef float Vec __attribute__ ((vector_size (16)));
+    typedef int32_t IntVec __attribute__ ((vector_size (16)));
+};
+
+template <>
+struct VectorTypes<8>
+{
+    typedef float Vec __attribute__ ((vector_size (32)));
+    typedef int32_t IntVec __attribute__ ((vector_size (32)));
+};
+
+// The eight flutter lines side by side, whatever W is (two halves where W is 4).
+typedef float Lines __attribute__ ((vector_size (32)));
+
+template <int W>
+struct SpanKernel
+{
+    using Vec = typename VectorTypes<W>::Vec;
+    using IntVec = typename VectorTypes<W>::IntVec;
+
+    static constexpr int maxSamples = StreetSpan::maxSamples;
+    static constexpr int maxLinear = StreetSpan::maxKernelTaps - 1 + maxSamples;
+    static_assert (maxSamples % W == 0, "a span is a whole number of vectors");
+
+    static bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+
+    static Vec load (const float* p)
+    {
+        Vec v;
+        std::memcpy (&v, p, sizeof (v));
+        return v;
+    }
+
+    static void store (float* p, Vec v) { std::memcpy (p, &v, sizeof (v)); }
+
+    // A value in every lane, without arithmetic (0 + x would turn -0 into +0).
+    static Vec splat (float x)
+    {
+        if constexpr (W == 4)
+            return Vec { x, x, x, x };
+        else
+            return Vec { x, x, x, x, x, x, x, x };
+    }
+
+    // Through a reference: a 32-byte vector returned by value would take another calling
+    // convention where W is 4.
+    static void loadLines (Lines& v, const float* p) { std::memcpy (&v, p, sizeof (v)); }
+
+    static void storeLines (float* p, const Lines& v) { std::memcpy (p, &v, sizeof (v)); }
+
+    // Copies a few samples inline: a call into the library's memcpy costs more than the
+    // copy itself at these lengths (the build keeps the compiler from making it a call).
+    static void copySamples (float* to, const float* from, int numSamples)
+    {
+        if (numSamples < W)
+        {
+            for (int k = 0; k < numSamples; ++k)
+                to[k] = from[k];
+            return;
+        }
+        // Whole vectors, the last one overlapping the one before where the length is not a
+        // multiple of W (the two buffers never overlap each other).
+        for (int k = 0; k + W < numSamples; k += W)
+            store (to + k, load (from + k));
+        store (to + numSamples - W, load (from + numSamples - W));
+    }
+
+    // The sample's position in the control period and a target at that position, as
+    // (current - previous) * t + previous in every lane.
+    struct Position
+    {
+        Vec t;
+        Vec at (float previousValue, float currentValue) const { return splat (currentValue - previousValue) * t + splat (previousValue); }
+    };
+
+    // Third-order Lagrange reads at the fractional delays d (at least 1), one sample per
+    // lane: the weights, which the two pavement rings share, then the read of one ring.
+    struct Lagrange
+    {
+        IntVec wholeSamples;
+        Vec c0, c1, c2, c3;
+
+        explicit Lagrange (Vec d)
+        {
+            wholeSamples = __builtin_convertvector (d, IntVec); // truncates, as (int)
+            const Vec f = d - __builtin_convertvector (wholeSamples, Vec);
+            c0 = -f * (f - 1.0f) * (f - 2.0f) / 6.0f;
+            c1 = (f + 1.0f) * (f - 1.0f) * (f - 2.0f) * 0.5f;
+            c2 = -(f + 1.0f) * f * (f - 2.0f) * 0.5f;
+            c3 = f * (f + 1.0f) * (f - 1.0f) / 6.0f;
+        }
+
+        // The lane's newest sample sits at counter + lane.
+        Vec read (const float* ring, int mask, uint32_t counter) const
+        {
+            const auto m = (uint32_t) mask;
+            Vec newer, same, older, oldest;
+            if (wholeSamples[0] == wholeSamples[W - 1])
+            {
+                // The delay's whole part is the same in every lane (it moves monotonically
+                // across the lanes, as their positions rise): the four taps are four overlapping runs of consecutive
+                // slots, W + 3 of them from the oldest; where they wrap, they are copied out
+                // first.
+                const uint32_t first = (counter - (uint32_t) wholeSamples[0] - 2u) & m;
+                const float* run = ring + first;
+                float unwrapped[W + 3];
+                if (first + (uint32_t) W + 3u > m + 1u)
+                {
+                    for (int k = 0; k < W + 3; ++k)
+                        unwrapped[k] = ring[(first + (uint32_t) k) & m];
+                    run = unwrapped;
+                }
+                oldest = load (run);
+                older = load (run + 1);
+                same = load (run + 2);
+                newer = load (run + 3);
+            }
+            else if (! straddle (ring, m, counter, newer, same, older, oldest))
+            {
+                gather (ring, m, counter, wholeSamples, newer, same, older, oldest);
+            }
+            return c0 * newer + c1 * same + c2 * older + c3 * oldest;
+        }
+
+        // During a glide the whole part moves on by one within a vector now and then: the
+        // lanes then take their taps from one of two runs, one slot apart. False where the
+        // whole part moves further or a run wraps.
+        bool straddle (const float* ring, uint32_t m, uint32_t counter, Vec& newer, Vec& same, Vec& older, Vec& oldest) const
+        {
+            const int32_t firstWhole = wholeSamples[0];
+            const int32_t lastWhole = wholeSamples[W - 1];
+            if (lastWhole - firstWhole != 1 && firstWhole - lastWhole != 1)
+                return false;
+            const uint32_t firstRun = (counter - (uint32_t) firstWhole - 2u) & m;
+            const uint32_t lastRun = (counter - (uint32_t) lastWhole - 2u) & m;
+            if (firstRun + (uint32_t) W + 3u > m + 1u || lastRun + (uint32_t) W + 3u > m + 1u)
+                return false;
+
+            IntVec first;
+            for (int l = 0; l < W; ++l)
+                first[l] = firstWhole;
+            const auto inFirst = wholeSamples == first; // the whole part moves monotonically
+            const float* a = ring + firstRun;
+            const float* b = ring + lastRun;
+            oldest = inFirst ? load (a) : load (b);
+            older = inFirst ? load (a + 1) : load (b + 1);
+            same = inFirst ? load (a + 2) : load (b + 2);
+            newer = inFirst ? load (a + 3) : load (b + 3);
+            return true;
+        }
+
+        // Lane by lane, where the whole part changes within the vector (during a glide).
+        // Out of line: inlined, the compiler would work out these addresses before it knows
+        // that they are needed.
+        [[gnu::noinline]] static void gather (const float* ring, uint32_t m, uint32_t counter, IntVec wholeSamples, Vec& newer, Vec& same, Vec& older, Vec& oldest)
+        {
+            for (int l = 0; l < W; ++l)
+            {
+                const uint32_t n = counter + (uint32_t) l - (uint32_t) wholeSamples[l];
+                newer[l] = ring[(n + 1u) & m];
+                same[l] = ring[n & m];
+                older[l] = ring[(n - 1u) & m];
+                oldest[l] = ring[(n - 2u) & m];
+            }
+        }
+    };
+
+    // The kernel sums run over groups of this many vectors.
+    static constexpr int sumGroup = 4;
+    static constexpr int groupSamples = sumGroup * W;
+    static_assert (maxSamples % groupSamples == 0, "a span holds whole groups");
+
+    // Gaussian kernel sums: out[n] = sum over j of kernel[j] * linear[taps - 1 + n - j], j
+    // rising from 0, one output per lane. linear holds the taps - 1 samples before the span,
+    // oldest first, then the span (silence past its end), numSamples a multiple of
+    // groupSamples. Each tap goes to a group of vectors before the next tap: their sums are
+    // independent chains of additions, which the processor overlaps.
+    static void convolve (const float* kernel, int taps, const float* linear, float* out, int numSamples)
+    {
+        for (int n = 0; n < numSamples; n += groupSamples)
+        {
+            Vec sum[sumGroup];
+            for (auto& s : sum)
+                s = splat (0.0f);
+            const float* newest = linear + taps - 1 + n;
+            for (int j = 0; j < taps; ++j)
+            {
+                const Vec k = splat (kernel[j]);
+                for (int v = 0; v < sumGroup; ++v)
+                    sum[v] = sum[v] + k * load (newest + v * W - j);
+            }
+            for (int v = 0; v < sumGroup; ++v)
+                store (out + n + v * W, sum[v]);
+        }
+    }
+
+    // Unrolls a circular kernel history (next write at position) into linear order, oldest
+    // first, leaving taps - 1 samples: the slots after position, then those before it.
+    static void unrollHistory (const float* history, int position, int taps, float* linear)
+    {
+        const int after = taps - 1 - position;
+        copySamples (linear, history + position + 1, after);
+        copySamples (linear + after, history, position);
+    }
+
+    // Appends a span to a circular kernel history; only its last taps samples stay.
+    static void pushHistory (float* history, int& position, int taps, const float* samples, int numSamples)
+    {
+        const int kept = numSamples < taps ? numSamples : taps;
+        const int start = (position + numSamples - kept) % taps;
+        const int first = taps - start < kept ? taps - start : kept;
+        copySamples (history + start, samples + numSamples - kept, first);
+        copySamples (history, samples + numSamples - kept + first, kept - first);
+        position = (position + numSamples) % taps;
+    }
+
+    // A run of consecutive slots of a ring from the one at counter, as one or two copies.
+    static void copyFromRing (const float* ring, int mask, uint32_t counter, float* samples, int numSamples)
+    {
+        const auto first = (int) (counter & (uint32_t) mask);
+        const int before = mask + 1 - first;
+        if (numSamples <= before)
+        {
+            copySamples (samples, ring + first, numSamples);
+            return;
+        }
+        copySamples (samples, ring + first, before);
+        copySamples (samples + before, ring, numSamples - before);
+    }
+
+    static void copyToRing (float* ring, int mask, uint32_t counter, const float* samples, int numSamples)
+    {
+        const auto first = (int) (counter & (uint32_t) mask);
+        const int before = mask + 1 - first;
+        if (numSamples <= before)
+        {
+            copySamples (ring + first, samples, numSamples);
+            return;
+        }
+        copySamples (ring + first, samples, before);
+        copySamples (ring, samples + before, numSamples - before);
+    }
+
+    // Transposes a rows x columns matrix (both multiples of W) in blocks of W x W, with
+    // the usual unpack and shuffle steps.
+    typedef float Quad __attribute__ ((vector_size (16)));
+    typedef int32_t QuadIndex __attribute__ ((vector_size (16)));
+    typedef int32_t LinesIndex __attribute__ ((vector_size (32)));
+
+    static Quad splatQuad (float x) { return Quad { x, x, x, x }; }
+
+    // rows[k] points at the block's first column in its row k.
+    static void transposeBlock (const float* const* rows, float* to, int toStride)
+    {
+        if constexpr (W == 4)
+        {
+            Quad q[4];
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k)
+                std::memcpy (&q[k], rows[k], sizeof (Quad));
+            const Quad t0 = __builtin_shuffle (q[0], q[1], QuadIndex { 0, 4, 1, 5 });
+            const Quad t1 = __builtin_shuffle (q[0], q[1], QuadIndex { 2, 6, 3, 7 });
+            const Quad t2 = __builtin_shuffle (q[2], q[3], QuadIndex { 0, 4, 1, 5 });
+            const Quad t3 = __builtin_shuffle (q[2], q[3], QuadIndex { 2, 6, 3, 7 });
+            const Quad out[4] = { __builtin_shuffle (t0, t2, QuadIndex { 0, 1, 4, 5 }), __builtin_shuffle (t0, t2, QuadIndex { 2, 3, 6, 7 }),
+                                  __builtin_shuffle (t1, t3, QuadIndex { 0, 1, 4, 5 }), __builtin_shuffle (t1, t3, QuadIndex { 2, 3, 6, 7 }) };
+            for (int k = 0; k < 4; ++k)
+                std::memcpy (to + k * toStride, &out[k], sizeof (Quad));
+        }
+        else
+        {
+            Lines r[8], t[8], u[8];
+#pragma GCC unroll 8
+            for (int k = 0; k < 8; ++k)
+                loadLines (r[k], rows[k]);
+            // Within each half: pairs of rows interleaved, then pairs of pairs.
+            for (int k = 0; k < 8; k += 2)
+            {
+                t[k] = __builtin_shuffle (r[k], r[k + 1], LinesIndex { 0, 8, 1, 9, 4, 12, 5, 13 });
+                t[k + 1] = __builtin_shuffle (r[k], r[k + 1], LinesIndex { 2, 10, 3, 11, 6, 14, 7, 15 });
+            }
+            for (int k = 0; k < 8; k += 4)
+            {
+                u[k] = __builtin_shuffle (t[k], t[k + 2], LinesIndex { 0, 1, 8, 9, 4, 5, 12, 13 });
+                u[k + 1] = __builtin_shuffle (t[k], t[k + 2], LinesIndex { 2, 3, 10, 11, 6, 7, 14, 15 });
+                u[k + 2] = __builtin_shuffle (t[k + 1], t[k + 3], LinesIndex { 0, 1, 8, 9, 4, 5, 12, 13 });
+                u[k + 3] = __builtin_shuffle (t[k + 1], t[k + 3], LinesIndex { 2, 3, 10, 11, 6, 7, 14, 15 });
+            }
+            // Then the halves of rows 0 to 3 and 4 to 7 side by side.
+            for (int k = 0; k < 4; ++k)
+            {
+                storeLines (to + k * toStride, __builtin_shuffle (u[k], u[k + 4], LinesIndex { 0, 1, 2, 3, 8, 9, 10, 11 }));
+                storeLines (to + (k + 4) * toStride, __builtin_shuffle (u[k], u[k + 4], LinesIndex { 4, 5, 6, 7, 12, 13, 14, 15 }));
+            }
+        }
+    }
+
+    // Transposes rows given by pointers (their number and columns multiples of W).
+    static void transposeRows (const float* const* rows, int numRows, float* to, int toStride, int columns)
+    {
+        for (int r = 0; r < numRows; r += W)
+        {
+            const float* block[W];
+#pragma GCC unroll 8
+            for (int k = 0; k < W; ++k)
+                block[k] = rows[r + k];
+            for (int c = 0; c < columns; c += W)
+            {
+                transposeBlock (block, to + c * toStride + r, toStride);
+#pragma GCC unroll 8
+                for (int k = 0; k < W; ++k)
+                    block[k] += W;
+            }
+        }
+    }
+
+    static void transpose (const float* from, int fromStride, float* to, int toStride, int numRows, int columns)
+    {
+        const float* rows[maxSamples];
+        for (int r = 0; r < numRows; ++r)
+            rows[r] = from + r * fromStride;
+        transposeRows (rows, numRows, to, toStride, columns);
+    }
+
+    // The six damped paths (direct left and right, pavement left and right, wall 1 and
+    // wall 2), each two one-pole stages in series: one path per lane (the last two lanes
+    // idle at zero), one sample at a time.
+    enum Path
+    {
+        directLeft,
+        directRight,
+        pavementLeft,
+        pavementRight,
+        wall1,
+        wall2,
+        numPathRows = 8
+    };
+
+    struct DampedPaths
+    {
+        Lines damping, s0, s1;
+        float* states[6];
+
+        void begin (const StreetSpan& span)
+        {
+            const float* pd = span.pathDamping;
+            damping = Lines { pd[0], pd[0], pd[1], pd[1], pd[2], pd[3], 0.0f, 0.0f };
+            float* const pairs[6] = { span.directState, span.directState + 2, span.groundState, span.groundState + 2, span.wallState, span.wallState + 2 };
+            s0 = Lines {};
+            s1 = Lines {};
+            for (int p = 0; p < 6; ++p)
+            {
+                states[p] = pairs[p];
+                s0[p] = pairs[p][0];
+                s1[p] = pairs[p][1];
+            }
+        }
+
+        // Takes the six paths' inputs and leaves their outputs in their place.
+        void step (float* samples)
+        {
+            Lines x;
+            loadLines (x, samples);
+            s0 = (x - s0) * damping + s0;
+            s1 = (s0 - s1) * damping + s1;
+            storeLines (samples, s1);
+        }
+
+        void end()
+        {
+            for (int p = 0; p < 6; ++p)
+            {
+                states[p][0] = s0[p];
+                states[p][1] = s1[p];
+            }
+        }
+    };
+
+    // The eight flutter lines' loop filters, one line per lane, one sample at a time.
+    struct FlutterFilters
+    {
+        FlutterLineState* state;
+        Lines damping, b0, b1, a1, lp1, lp2, x1, y1;
+
+        void begin (const StreetSpan& span)
+        {
+            state = span.flutterState;
+            loadLines (damping, span.flutterDamping);
+            loadLines (b0, span.flutterB0);
+            loadLines (b1, span.flutterB1);
+            loadLines (a1, span.flutterA1);
+            for (int i = 0; i < 8; ++i)
+            {
+                lp1[i] = state[i].lp1;
+                lp2[i] = state[i].lp2;
+                x1[i] = state[i].x1;
+                y1[i] = state[i].y1;
+            }
+        }
+
+        // Takes the eight lines' read samples and leaves their outputs in their place.
+        void step (float* samples)
+        {
+            Lines x;
+            loadLines (x, samples);
+            lp1 = (x - lp1) * damping + lp1;
+            lp2 = (lp1 - lp2) * damping + lp2;
+            const Lines y = (b0 * lp2 + b1 * x1) - a1 * y1;
+            x1 = lp2;
+            y1 = y;
+            storeLines (samples, y);
+        }
+
+        void end()
+        {
+            for (int i = 0; i < 8; ++i)
+                state[i] = { lp1[i], lp2[i], x1[i], y1[i] };
+        }
+    };
+
+    static void process (const StreetSpan& span)
+    {
+        const int m = span.numSamples;
+        const int padded = (m + W - 1) / W * W;
+        const int grouped = (m + groupSamples - 1) / groupSamples * groupSamples;
+        // Local copies of everything the vector loops read more than once: through the
+        // span's pointers the compiler would have to read them again after every store.
+        const StreetTargets from = *span.previous;
+        const StreetTargets to = *span.current;
+
+        // The span's input, read whole before any output is written (the block may be
+        // processed in place); the lanes past the span hold silence.
+        alignas (32) float inL[maxSamples], inR[maxSamples], ts[maxSamples];
+        copySamples (inL, span.inLeft, m);
+        copySamples (inR, span.inRight, m);
+        for (int n = m; n < grouped; ++n)
+            inL[n] = inR[n] = 0.0f;
+        // The position in the control period. It rises on past 1 in a span that runs on
+        // into the next periods, which it may only where the previous and current targets
+        // are the same and the position therefore changes nothing; and it rises on in the
+        // lanes past the span, so that an interpolated delay moves monotonically across
+        // all lanes of a vector.
+        for (int n = 0; n < grouped; ++n)
+            ts[n] = (float) (span.controlPhase + n + 1) * 0.03125f;
+
+        // 1. Mid, side and width, and the inputs of the two Gaussian kernels in linear order
+        //    behind their histories.
+        const int groundTaps = span.groundKernelTaps;
+        const int echoTaps = span.echoKernelTaps;
+        // The six paths' signals, path by path: their inputs, then (after the recursions)
+        // their outputs.
+        alignas (32) float paths[numPathRows][maxSamples];
+        for (int r = wall2 + 1; r < numPathRows; ++r)
+            for (int n = 0; n < padded; n += W)
+                store (paths[r] + n, splat (0.0f));
+        float* const left = paths[directLeft];
+        float* const right = paths[directRight];
+        alignas (32) float mid[maxSamples];
+        alignas (32) float groundLinear[2][maxLinear + W], echoLinear[maxLinear + W];
+        unrollHistory (span.groundKernelHistory[0], *span.groundKernelPos, groundTaps, groundLinear[0]);
+        unrollHistory (span.groundKernelHistory[1], *span.groundKernelPos, groundTaps, groundLinear[1]);
+        unrollHistory (span.echoKernelHistory, *span.echoKernelPos, echoTaps, echoLinear);
+
+        for (int n = 0; n < grouped; n += W)
+        {
+            const Position at { load (ts + n) };
+            const Vec l = load (inL + n);
+            const Vec r = load (inR + n);
+            const Vec side = (l - r) * 0.5f;
+            const Vec middle = (l + r) * 0.5f;
+            const Vec s = at.at (from.width, to.width) * side;
+            store (mid + n, middle);
+            store (left + n, s + middle);
+            store (right + n, middle - s);
+            store (groundLinear[0] + groundTaps - 1 + n, s + middle);
+            store (groundLinear[1] + groundTaps - 1 + n, middle - s);
+            store (echoLinear + echoTaps - 1 + n, middle);
+        }
+
+        // 2. The direct path's filters run with the others, below.
+
+        // 3. Pavement reflection: the kernel over the span, then the span's ring writes, then
+        //    its reads (the caller has checked that the ring is long enough for the writes
+        //    to run ahead).
+        const uint32_t counter = *span.ringWritePos;
+        alignas (32) float blurred[2][maxSamples];
+        convolve (span.groundKernel, groundTaps, groundLinear[0], blurred[0], grouped);
+        convolve (span.groundKernel, groundTaps, groundLinear[1], blurred[1], grouped);
+        {
+            // Both histories share one position.
+            int position = *span.groundKernelPos;
+            pushHistory (span.groundKernelHistory[0], position, groundTaps, left, m);
+            position = *span.groundKernelPos;
+            pushHistory (span.groundKernelHistory[1], position, groundTaps, right, m);
+            *span.groundKernelPos = position;
+        }
+        copyToRing (span.groundRing[0], span.groundMask, counter, blurred[0], m);
+        copyToRing (span.groundRing[1], span.groundMask, counter, blurred[1], m);
+
+        // Where a delay stays the same over the span (at rest), so do the weights of its
+        // reads: they are worked out once, from the first vector's delays.
+        const Position first { load (ts) };
+        const bool groundDelayHolds = sameBits (from.groundDelay, to.groundDelay);
+        const Lagrange groundWeights (first.at (from.groundDelay, to.groundDelay));
+        for (int n = 0; n < padded; n += W)
+        {
+            const Position at { load (ts + n) };
+            const Lagrange read = groundDelayHolds ? groundWeights : Lagrange (at.at (from.groundDelay, to.groundDelay));
+            for (int c = 0; c < 2; ++c)
+                store (paths[pavementLeft + c] + n, read.read (span.groundRing[c], span.groundMask, counter + (uint32_t) n));
+        }
+
+        // 4. Wall echoes: the sharp ring, the kernel, the blurred ring, then the reads.
+        copyToRing (span.echoRing, span.echoMask, counter, mid, m);
+        alignas (32) float blurredMid[maxSamples];
+        convolve (span.echoKernel, echoTaps, echoLinear, blurredMid, grouped);
+        pushHistory (span.echoKernelHistory, *span.echoKernelPos, echoTaps, mid, m);
+        copyToRing (span.echoBlurRing, span.echoMask, counter, blurredMid, m);
+
+        const Vec one = splat (1.0f);
+        const Vec kernelCentre = splat ((float) span.echoKernelHalf);
+        // The blurred echo is read shorter by the blur kernel's centre delay, which the
+        // kernel makes up for: std::max (d - centre, 1).
+        auto softDelay = [&] (Vec d)
+        {
+            const Vec shorter = d - kernelCentre;
+            return shorter < one ? one : shorter;
+        };
+        bool wallDelayHolds[2];
+        Lagrange sharpWeights[2] = { Lagrange (one), Lagrange (one) }, softWeights[2] = { Lagrange (one), Lagrange (one) };
+        for (int k = 0; k < 2; ++k)
+        {
+            wallDelayHolds[k] = sameBits (from.wallDelay[k], to.wallDelay[k]);
+            const Vec d = first.at (from.wallDelay[k], to.wallDelay[k]);
+            sharpWeights[k] = Lagrange (d);
+            softWeights[k] = Lagrange (softDelay (d));
+        }
+        for (int n = 0; n < padded; n += W)
+        {
+            const Position at { load (ts + n) };
+            const Vec b = at.at (from.blur, to.blur);
+            for (int k = 0; k < 2; ++k)
+            {
+                const Vec d = at.at (from.wallDelay[k], to.wallDelay[k]);
+                const Lagrange sharpRead = wallDelayHolds[k] ? sharpWeights[k] : Lagrange (d);
+                const Lagrange softRead = wallDelayHolds[k] ? softWeights[k] : Lagrange (softDelay (d));
+                const Vec sharp = sharpRead.read (span.echoRing, span.echoMask, counter + (uint32_t) n);
+                const Vec soft = softRead.read (span.echoBlurRing, span.echoMask, counter + (uint32_t) n);
+                store (paths[wall1 + k] + n, (soft - sharp) * b + sharp);
+            }
+        }
+
+        // 5. The four rings move on together.
+        *span.ringWritePos = counter + (uint32_t) m;
+
+        // 6. Flutter: the span's reads all lie before the span (every line is longer than
+        //    it), so all of them come first, then the lines' loop filters, side by side
+        //    (one line per lane) and one sample after the other, then the sums and the
+        //    writes, across time (one sample per lane). Reads and writes are runs of
+        //    consecutive slots in each line; the two layouts meet in transposes.
+        const uint32_t flutterCounter = *span.flutterWritePos;
+        const auto flutterMask = (uint32_t) span.flutterMask;
+        alignas (32) float lineSamples[8][maxSamples]; // line by line: read, then written
+        alignas (32) float timeSamples[maxSamples][8]; // sample by sample
+        {
+            // Straight from the lines, unless a run wraps (lanes past the span read
+            // whatever follows; their results are never stored).
+            const float* runs[8];
+            for (int i = 0; i < 8; ++i)
+            {
+                const uint32_t first = (flutterCounter - (uint32_t) span.flutterLength[i]) & flutterMask;
+                if (first + (uint32_t) padded <= flutterMask + 1u)
+                {
+                    runs[i] = span.flutterLine[i] + first;
+                    continue;
+                }
+                copyFromRing (span.flutterLine[i], span.flutterMask, first, lineSamples[i], m);
+                for (int n = m; n < padded; ++n)
+                    lineSamples[i][n] = 0.0f;
+                runs[i] = lineSamples[i];
+            }
+            transposeRows (runs, 8, &timeSamples[0][0], 8, padded);
+        }
+
+        // The recursions, one sample after the other: the six damped paths (2, 3 and 4
+        // above) and the flutter lines' loop filters run in one loop, so that the
+        // processor overlaps their chains.
+        alignas (32) float pathsByTime[maxSamples][numPathRows];
+        transpose (&paths[0][0], maxSamples, &pathsByTime[0][0], numPathRows, numPathRows, padded);
+        {
+            DampedPaths dampedPaths;
+            FlutterFilters lines;
+            dampedPaths.begin (span);
+            lines.begin (span);
+            for (int n = 0; n < m; ++n)
+            {
+                dampedPaths.step (pathsByTime[n]);
+                lines.step (timeSamples[n]);
+            }
+            dampedPaths.end();
+            lines.end();
+        }
+        transpose (&pathsByTime[0][0], numPathRows, &paths[0][0], maxSamples, padded, numPathRows);
+        transpose (&timeSamples[0][0], 8, &lineSamples[0][0], maxSamples, padded, 8);
+
+        // The two output sums and the Householder feedback, lines in order 0 to 7.
+        alignas (32) float flutterL[maxSamples], flutterR[maxSamples];
+        Vec outGainL[8], outGainR[8], inGain[8];
+        for (int i = 0; i < 8; ++i)
+        {
+            outGainL[i] = splat (span.flutterOutL[i]);
+            outGainR[i] = splat (span.flutterOutR[i]);
+            inGain[i] = splat (span.flutterIn[i]);
+        }
+        for (int n = 0; n < padded; n += W)
+        {
+            const Position at { load (ts + n) };
+            const Vec send = at.at (from.flutterSend, to.flutterSend) * load (mid + n);
+            Vec sumL = splat (0.0f), sumR = splat (0.0f), lineSum = splat (0.0f);
+            for (int i = 0; i < 8; ++i)
+            {
+                const Vec y = load (lineSamples[i] + n);
+                sumL = sumL + outGainL[i] * y;
+                sumR = sumR + outGainR[i] * y;
+                lineSum = lineSum + y;
+            }
+            store (flutterL + n, sumL);
+            store (flutterR + n, sumR);
+            const Vec q = lineSum * 0.25f;
+            for (int i = 0; i < 8; ++i)
+                store (lineSamples[i] + n, send * inGain[i] + (load (lineSamples[i] + n) - q));
+        }
+        for (int i = 0; i < 8; ++i)
+            copyToRing (span.flutterLine[i], span.flutterMask, flutterCounter, lineSamples[i], m);
+        *span.flutterWritePos = flutterCounter + (uint32_t) m;
+
+        // 7. The paths summed, with their gains and pans at each sample's position.
+        alignas (32) float sum[2][maxSamples];
+        for (int n = 0; n < padded; n += W)
+        {
+            const Position at { load (ts + n) };
+            const Vec directGain = at.at (from.directGain, to.directGain);
+            const Vec groundGain = at.at (from.groundGain, to.groundGain);
+            const Vec echo0 = load (paths[wall1] + n) * at.at (from.wallGain[0], to.wallGain[0]);
+            const Vec echo1 = load (paths[wall2] + n) * at.at (from.wallGain[1], to.wallGain[1]);
+            const Vec zero = splat (0.0f);
+            const Vec wallsL = (zero + at.at (from.wallLeft[0], to.wallLeft[0]) * echo0) + at.at (from.wallLeft[1], to.wallLeft[1]) * echo1;
+            const Vec wallsR = (zero + at.at (from.wallRight[0], to.wallRight[0]) * echo0) + at.at (from.wallRight[1], to.wallRight[1]) * echo1;
+            store (sum[0] + n, ((load (paths[pavementLeft] + n) * groundGain + load (paths[directLeft] + n) * directGain) + wallsL) + load (flutterL + n));
+            store (sum[1] + n, ((load (paths[pavementRight] + n) * groundGain + load (paths[directRight] + n) * directGain) + wallsR) + load (flutterR + n));
+        }
+
+        // 8. The shelves, one sample after the other, then the loudness gain; the output
+        //    is written last.
+        alignas (32) float shelved[2][maxSamples];
+        {
+            // Left and right side by side in the lanes of one short vector (the other two
+            // lanes idle at zero).
+            const Quad b0 = splatQuad (span.bassShelf[0]), b1 = splatQuad (span.bassShelf[1]), a1 = splatQuad (span.bassShelf[2]);
+            const Quad l0 = splatQuad (span.lowMidShelf[0]), l1 = splatQuad (span.lowMidShelf[1]), la1 = splatQuad (span.lowMidShelf[2]);
+            Quad bx1 = { span.bassShelfX1[0], span.bassShelfX1[1], 0.0f, 0.0f };
+            Quad by1 = { span.bassShelfY1[0], span.bassShelfY1[1], 0.0f, 0.0f };
+            Quad lx1 = { span.lowMidShelfX1[0], span.lowMidShelfX1[1], 0.0f, 0.0f };
+            Quad ly1 = { span.lowMidShelfY1[0], span.lowMidShelfY1[1], 0.0f, 0.0f };
+            for (int n = 0; n < m; ++n)
+            {
+                const Quad x = { sum[0][n], sum[1][n], 0.0f, 0.0f };
+                const Quad y = (b0 * x + b1 * bx1) - a1 * by1;
+                bx1 = x;
+                by1 = y;
+                const Quad z = (l0 * y + l1 * lx1) - la1 * ly1;
+                lx1 = y;
+                ly1 = z;
+                shelved[0][n] = z[0];
+                shelved[1][n] = z[1];
+            }
+            for (int c = 0; c < 2; ++c)
+            {
+                span.bassShelfX1[c] = bx1[c];
+                span.bassShelfY1[c] = by1[c];
+                span.lowMidShelfX1[c] = lx1[c];
+                span.lowMidShelfY1[c] = ly1[c];
+            }
+        }
+        for (int n = 0; n < padded; n += W)
+        {
+            const Position at { load (ts + n) };
+            const Vec outputGain = at.at (from.outputGain, to.outputGain);
+            const Vec outL = outputGain * load (shelved[0] + n);
+            const Vec outR = outputGain * load (shelved[1] + n);
+            if (n + W <= m)
+            {
+                store (span.outLeft + n, outL);
+                store (span.outRight + n, outR);
+            }
+            else
+            {
+                for (int k = 0; n + k < m; ++k)
+                    span.outLeft[n + k] = outL[k];
+                for (int k = 0; n + k < m; ++k)
+                    span.outRight[n + k] = outR[k];
+            }
+        }
+    }
+};
+} // namespace

@@ -1,0 +1,303 @@
+// The vector path against the scalar model: every instruction set this processor has, forced
+// one at a time, must give the scalar model's output to the last bit over seconds of audio,
+// at every kind of rate, host block, distance, input and life-cycle event.
+#include "StreetFastPath.h"
+#include "StreetInstructionSet.h"
+#include "StreetTestSupport.h"
+
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE__) || defined(__x86_64__)
+    #include <xmmintrin.h>
+#endif
+
+namespace
+{
+using street::InstructionSet;
+
+// Seconds of audio per case: several in an optimised build; a sanitizer build runs the same
+// cases shorter.
+#if defined(NDEBUG)
+constexpr double secondsPerCase = 4.0;
+#else
+constexpr double secondsPerCase = 0.5;
+#endif
+
+enum class Distance
+{
+    fixed,   // snapped to `from` and left there
+    glide,   // the target swings between `from` and `to` every half second
+    hostile  // a new target every block: out of the street, infinite or not a number
+};
+
+enum class Input
+{
+    noise,
+    hostile,    // noise with runs of NaN, infinities, huge values and denormals
+    quietTail   // noise, then silence in which the filters decay towards denormals
+};
+
+enum class Events
+{
+    none,
+    lifecycle,     // reset, a snap, a refused rate and a prepare at another rate on the way
+    reprepare,     // half way, a prepare at another rate (the distance stays where it rests)
+    alternate,     // the scalar model and the vector path take turns, block by block
+    wrapCounters   // the write counters start just short of 2^32
+};
+
+struct FastPathCase
+{
+    const char* name;
+    double sampleRate;
+    int numInputChannels;
+    int blockSize; // 0: a new size from 1 to 8192 every block
+    double from, to;
+    Distance distance;
+    Input input;
+    Events events;
+    bool flushDenormals;
+    double seconds; // of audio, before the sanitizer build's shortening
+};
+
+void PrintTo (const FastPathCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+const FastPathCase fastPathCases[] = {
+    { "r48k_stereo_512_fixed_16m", 48000.0, 2, 512, 16.0, 16.0, Distance::fixed, Input::noise, Events::none, true, secondsPerCase },
+    { "r44k1_stereo_32_fixed_80m", 44100.0, 2, 32, 80.0, 80.0, Distance::fixed, Input::noise, Events::none, true, secondsPerCase },
+    { "r96k_mono_4096_fixed_8m", 96000.0, 1, 4096, 8.0, 8.0, Distance::fixed, Input::noise, Events::none, true, secondsPerCase },
+    { "r48k_stereo_random_blocks_glide", 48000.0, 2, 0, 8.0, 80.0, Distance::glide, Input::noise, Events::none, true, secondsPerCase },
+    { "r22050_stereo_blocks_of_1_glide", 22050.0, 2, 1, 12.0, 60.0, Distance::glide, Input::noise, Events::none, true, secondsPerCase },
+    { "r192k_stereo_100_glide", 192000.0, 2, 100, 30.0, 9.0, Distance::glide, Input::noise, Events::none, true, secondsPerCase / 2 },
+    { "r37123_mono_random_blocks_glide", 37123.0, 1, 0, 20.0, 75.0, Distance::glide, Input::noise, Events::none, true, secondsPerCase },
+    { "r1k_stereo_7_glide", 1000.0, 2, 7, 8.0, 80.0, Distance::glide, Input::noise, Events::none, true, secondsPerCase },
+    // At rest a span runs on over several control periods, here up to the shortest flutter line.
+    { "r1k_stereo_300_fixed_8m", 1000.0, 2, 300, 8.0, 8.0, Distance::fixed, Input::noise, Events::none, true, 10 * secondsPerCase },
+    { "r8k_stereo_random_blocks_hostile_targets", 8000.0, 2, 0, 16.0, 16.0, Distance::hostile, Input::noise, Events::none, true, secondsPerCase },
+    { "r48k_stereo_random_blocks_hostile_targets", 48000.0, 2, 0, 16.0, 16.0, Distance::hostile, Input::noise, Events::none, true, secondsPerCase },
+    { "r44k1_stereo_random_blocks_hostile_input", 44100.0, 2, 0, 25.0, 50.0, Distance::glide, Input::hostile, Events::none, true, secondsPerCase },
+    { "r48k_stereo_333_denormals_kept", 48000.0, 2, 333, 35.0, 35.0, Distance::fixed, Input::quietTail, Events::none, false, secondsPerCase },
+    { "r48k_stereo_256_quiet_tail_flushed", 48000.0, 2, 256, 35.0, 70.0, Distance::glide, Input::quietTail, Events::none, true, secondsPerCase },
+    { "r44k1_stereo_random_blocks_lifecycle", 44100.0, 2, 0, 16.0, 60.0, Distance::glide, Input::noise, Events::lifecycle, true, secondsPerCase },
+    { "r96k_mono_random_blocks_lifecycle", 96000.0, 1, 0, 70.0, 8.0, Distance::glide, Input::noise, Events::lifecycle, true, secondsPerCase / 2 },
+    { "r44k1_stereo_512_fixed_then_48k", 44100.0, 2, 512, 23.0, 23.0, Distance::fixed, Input::noise, Events::reprepare, true, secondsPerCase },
+    { "r48k_stereo_random_blocks_alternating_paths", 48000.0, 2, 0, 10.0, 40.0, Distance::glide, Input::noise, Events::alternate, true, secondsPerCase },
+    { "r48k_stereo_512_counters_wrap", 48000.0, 2, 512, 8.0, 80.0, Distance::glide, Input::noise, Events::wrapCounters, true, secondsPerCase },
+    // Rings that let a span write only part of a control period ahead of its reads.
+    { "r80k_stereo_512_fixed_8m_short_ground_ring", 80000.0, 2, 512, 8.0, 8.0, Distance::fixed, Input::noise, Events::none, true, secondsPerCase },
+    { "r87500_stereo_random_blocks_short_echo_ring", 87500.0, 2, 0, 8.0, 9.0, Distance::glide, Input::noise, Events::none, true, secondsPerCase },
+    // Kernels too long for the vector path: the scalar model runs there.
+    { "r700k_stereo_512_beyond_the_kernels", 700000.0, 2, 512, 8.0, 80.0, Distance::glide, Input::noise, Events::none, true, 0.1 },
+};
+
+struct ScopedFlushDenormals
+{
+#if defined(__SSE__) || defined(__x86_64__)
+    explicit ScopedFlushDenormals (bool flush) : saved (_mm_getcsr()) { _mm_setcsr (flush ? (saved | 0x8040u) : (saved & ~0x8040u)); }
+    ~ScopedFlushDenormals() { _mm_setcsr (saved); }
+    unsigned saved;
+#else
+    explicit ScopedFlushDenormals (bool) {}
+#endif
+};
+
+// Forces an instruction set for the scope, then goes back to the automatic choice.
+struct ScopedInstructionSet
+{
+    explicit ScopedInstructionSet (InstructionSet set) { street::forceInstructionSet (set); }
+    ~ScopedInstructionSet() { street::chooseAutomatically(); }
+};
+
+streettest::StereoBuffer inputFor (const FastPathCase& c, size_t numSamples, unsigned seed)
+{
+    auto buffer = streettest::noise (numSamples, seed);
+    std::mt19937 random (seed + 1);
+
+    if (c.input == Input::hostile)
+    {
+        const float specials[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                   -std::numeric_limits<float>::infinity(), 1.0e30f, -3.0e38f, 1.0e-40f, -0.0f };
+        // Runs of special values late in the second half, after plenty of ordinary signal.
+        for (int run = 0; run < 6; ++run)
+        {
+            const size_t start = numSamples / 2 + random() % (numSamples / 2);
+            const float value = specials[random() % std::size (specials)];
+            for (size_t i = start; i < std::min (numSamples, start + 1 + random() % 40); ++i)
+                (random() % 2 == 0 ? buffer.left : buffer.right)[i] = value;
+        }
+    }
+    if (c.input == Input::quietTail)
+    {
+        // A tenth of the audio at full scale, then silence: the decay walks through the
+        // denormal range, flushed or not.
+        for (size_t i = numSamples / 10; i < numSamples; ++i)
+            buffer.left[i] = buffer.right[i] = 0.0f;
+    }
+    return buffer;
+}
+
+// The next host block size: mostly large, often tiny.
+int nextBlockSize (const FastPathCase& c, std::mt19937& random)
+{
+    if (c.blockSize > 0)
+        return c.blockSize;
+    switch (random() % 4)
+    {
+        case 0: return 1 + (int) (random() % 4);
+        case 1: return 5 + (int) (random() % 60);
+        default: return 1 + (int) (random() % 8192);
+    }
+}
+
+double hostileTarget (std::mt19937& random)
+{
+    const double targets[] = { nan, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), -5.0, 0.0, 1.0e300, 8.0, 80.0 };
+    if (random() % 2 == 0)
+        return targets[random() % std::size (targets)];
+    return std::uniform_real_distribution<double> (0.0, 120.0) (random);
+}
+
+// Runs a case with one instruction set (the alternating case takes turns between it and the
+// scalar model) and returns the output.
+streettest::StereoBuffer runCase (const FastPathCase& c, InstructionSet set)
+{
+    const ScopedFlushDenormals flush (c.flushDenormals);
+    const ScopedInstructionSet force (set);
+    const auto numSamples = (size_t) (c.sampleRate * c.seconds);
+    const unsigned seed = 1234u;
+    auto buffer = inputFor (c, numSamples, seed);
+
+    StreetModel model;
+    model.targetDistance = c.from;
+    model.prepare (c.sampleRate);
+    if (c.events == Events::wrapCounters)
+    {
+        model.ringWritePos = 0xFFFFFFFFu - 3000u;
+        model.flutterWritePos = 0xFFFFFFFFu - 17u;
+    }
+
+    std::mt19937 random (seed + 2);
+    bool lifecycleDone[4] = {};
+    size_t sinceSwing = 0;
+    int blockNumber = 0;
+
+    for (size_t start = 0; start < numSamples; ++blockNumber)
+    {
+        const auto blockSize = (size_t) std::min<size_t> ((size_t) nextBlockSize (c, random), numSamples - start);
+
+        if (c.distance == Distance::glide && (sinceSwing += blockSize) >= (size_t) (c.sampleRate / 2))
+        {
+            sinceSwing = 0;
+            model.targetDistance = model.targetDistance == c.to ? c.from : c.to;
+        }
+        else if (c.distance == Distance::glide && start == 0)
+            model.targetDistance = c.to;
+        if (c.distance == Distance::hostile)
+            model.targetDistance = hostileTarget (random);
+
+        if (c.events == Events::lifecycle)
+        {
+            const double done = (double) start / (double) numSamples;
+            if (done > 0.2 && ! lifecycleDone[0])
+                lifecycleDone[0] = true, model.reset();
+            if (done > 0.4 && ! lifecycleDone[1])
+                lifecycleDone[1] = true, model.snapToDistance (31.5);
+            if (done > 0.6 && ! lifecycleDone[2])
+                lifecycleDone[2] = true, model.prepare (nan); // refused: nothing changes
+            if (done > 0.7 && ! lifecycleDone[3])
+                lifecycleDone[3] = true, model.prepare (c.sampleRate == 44100.0 ? 48000.0 : 44100.0);
+        }
+        if (c.events == Events::reprepare && ! lifecycleDone[0] && start >= numSamples / 2)
+            lifecycleDone[0] = true, model.prepare (48000.0);
+        if (c.events == Events::alternate)
+            street::forceInstructionSet (blockNumber % 2 == 0 ? InstructionSet::scalar : set);
+
+        float* block[2] = { buffer.left.data() + start, buffer.right.data() + start };
+        model.process (block, c.numInputChannels, (int) blockSize);
+        start += blockSize;
+    }
+    return buffer;
+}
+
+// The first sample whose bits differ, or -1. A NaN matches any NaN: which sign and payload
+// a NaN carries out of an operation on two NaNs depends on which operand the compiler puts
+// first, which the scalar model's source does not fix either.
+long firstDifferentBits (const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size())
+        return 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp (&a[i], &b[i], sizeof (float)) != 0 && ! (std::isnan (a[i]) && std::isnan (b[i])))
+            return (long) i;
+    return -1;
+}
+} // namespace
+
+class StreetFastPath : public ::testing::TestWithParam<std::tuple<FastPathCase, InstructionSet>>
+{
+};
+
+TEST_P (StreetFastPath, GivesTheScalarModelsBits)
+{
+    const auto& [c, set] = GetParam();
+    if (! street::canRun (set))
+        GTEST_SKIP() << street::nameOf (set) << " is not available on this processor";
+
+    const auto expected = runCase (c, InstructionSet::scalar);
+    const auto actual = runCase (c, set);
+
+    const long left = firstDifferentBits (expected.left, actual.left);
+    const long right = firstDifferentBits (expected.right, actual.right);
+    EXPECT_EQ (left, -1) << "left differs from sample " << left << ": " << expected.left[(size_t) std::max (left, 0L)] << " expected, "
+                         << actual.left[(size_t) std::max (left, 0L)] << " from " << street::nameOf (set);
+    EXPECT_EQ (right, -1) << "right differs from sample " << right << ": " << expected.right[(size_t) std::max (right, 0L)] << " expected, "
+                          << actual.right[(size_t) std::max (right, 0L)] << " from " << street::nameOf (set);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases,
+                          StreetFastPath,
+                          ::testing::Combine (::testing::ValuesIn (fastPathCases), ::testing::Values (InstructionSet::sse2, InstructionSet::avx2)),
+                          [] (const auto& info) { return std::string (std::get<0> (info.param).name) + "_" + street::nameOf (std::get<1> (info.param)); });
+
+TEST (StreetInstructionSet, ProcessRunsTheVectorPathUnlessForcedOtherwise)
+{
+    // Only the vector path's block loop keeps designs in the model's cache, which shows
+    // which loop a block went through.
+    auto cacheAfterOneBlock = []
+    {
+        StreetModel model = streettest::preparedModel (48000.0, 20.0);
+        streettest::StereoBuffer buffer (256);
+        model.process (buffer.channels(), 2, 256);
+        return model.designCache.haveDesign;
+    };
+
+    street::chooseAutomatically();
+#if defined(TAMSEL_STREET_SPAN_KERNELS)
+    EXPECT_TRUE (street::canRun (InstructionSet::sse2));
+    EXPECT_NE (street::chosenInstructionSet(), InstructionSet::scalar);
+    EXPECT_TRUE (cacheAfterOneBlock());
+#endif
+
+    ASSERT_TRUE (street::forceInstructionSet (InstructionSet::scalar));
+    EXPECT_EQ (street::chosenSpanKernel(), nullptr);
+    EXPECT_FALSE (cacheAfterOneBlock());
+
+    for (auto set : { InstructionSet::sse2, InstructionSet::avx2 })
+    {
+        SCOPED_TRACE (street::nameOf (set));
+        const InstructionSet before = street::chosenInstructionSet();
+        const bool forced = street::forceInstructionSet (set);
+        EXPECT_EQ (forced, street::canRun (set));
+        if (forced)
+            EXPECT_TRUE (cacheAfterOneBlock());
+        else
+            EXPECT_EQ (street::chosenInstructionSet(), before) << "a refused set changes nothing";
+    }
+    street::chooseAutomatically();
+}
