@@ -19,6 +19,13 @@ endfunction()
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
 run("${CMAKE_COMMAND}" -E env "HOME=${home}" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --component user)
 
+# Without a home folder the user install stops instead of filling /.vst3 and /.lv2.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=HOME "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --component user
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(result EQUAL 0 OR NOT output MATCHES "HOME is not set")
+    message(FATAL_ERROR "a user install without HOME gave (${result}):\n${output}")
+endif()
+
 # Every file of the built bundle, byte for byte, at the same place in the installed one.
 function(expect_bundle built installed)
     if(NOT IS_DIRECTORY "${built}")
