@@ -119,6 +119,24 @@ struct SpanKernel
             c3 = f * (f + 1.0f) * (f - 1.0f) / 6.0f;
         }
 
+        // The weights at std::max (d - centre, 1.0f) from these at d, for a whole centre.
+        // Where d - centre >= 1 that subtraction is exact (a small integer taken from a
+        // float at least as large), so its fraction, and with it every weight, is d's own,
+        // and only the whole part moves; elsewhere the delay is 1, whose weights atOne holds.
+        // This spares the divisions of a second set of weights during a glide.
+        Lagrange shortenedBy (int centre, const Lagrange& atOne) const
+        {
+            Lagrange shorter = *this;
+            shorter.wholeSamples = wholeSamples - centre;
+            const auto atLeastOne = shorter.wholeSamples >= 1;
+            shorter.wholeSamples = atLeastOne ? shorter.wholeSamples : atOne.wholeSamples;
+            shorter.c0 = atLeastOne ? c0 : atOne.c0;
+            shorter.c1 = atLeastOne ? c1 : atOne.c1;
+            shorter.c2 = atLeastOne ? c2 : atOne.c2;
+            shorter.c3 = atLeastOne ? c3 : atOne.c3;
+            return shorter;
+        }
+
         // The lane's newest sample sits at counter + lane.
         Vec read (const float* ring, int mask, uint32_t counter) const
         {
@@ -546,23 +564,17 @@ struct SpanKernel
         pushHistory (span.echoKernelHistory, *span.echoKernelPos, echoTaps, mid, m);
         copyToRing (span.echoBlurRing, span.echoMask, counter, blurredMid, m);
 
-        const Vec one = splat (1.0f);
-        const Vec kernelCentre = splat ((float) span.echoKernelHalf);
         // The blurred echo is read shorter by the blur kernel's centre delay, which the
         // kernel makes up for: std::max (d - centre, 1).
-        auto softDelay = [&] (Vec d)
-        {
-            const Vec shorter = d - kernelCentre;
-            return shorter < one ? one : shorter;
-        };
+        const Lagrange atOne (splat (1.0f));
+        const int kernelCentre = span.echoKernelHalf;
         bool wallDelayHolds[2];
-        Lagrange sharpWeights[2] = { Lagrange (one), Lagrange (one) }, softWeights[2] = { Lagrange (one), Lagrange (one) };
+        Lagrange sharpWeights[2] = { atOne, atOne }, softWeights[2] = { atOne, atOne };
         for (int k = 0; k < 2; ++k)
         {
             wallDelayHolds[k] = sameBits (from.wallDelay[k], to.wallDelay[k]);
-            const Vec d = first.at (from.wallDelay[k], to.wallDelay[k]);
-            sharpWeights[k] = Lagrange (d);
-            softWeights[k] = Lagrange (softDelay (d));
+            sharpWeights[k] = Lagrange (first.at (from.wallDelay[k], to.wallDelay[k]));
+            softWeights[k] = sharpWeights[k].shortenedBy (kernelCentre, atOne);
         }
         for (int n = 0; n < padded; n += W)
         {
@@ -570,9 +582,8 @@ struct SpanKernel
             const Vec b = at.at (from.blur, to.blur);
             for (int k = 0; k < 2; ++k)
             {
-                const Vec d = at.at (from.wallDelay[k], to.wallDelay[k]);
-                const Lagrange sharpRead = wallDelayHolds[k] ? sharpWeights[k] : Lagrange (d);
-                const Lagrange softRead = wallDelayHolds[k] ? softWeights[k] : Lagrange (softDelay (d));
+                const Lagrange sharpRead = wallDelayHolds[k] ? sharpWeights[k] : Lagrange (at.at (from.wallDelay[k], to.wallDelay[k]));
+                const Lagrange softRead = wallDelayHolds[k] ? softWeights[k] : sharpRead.shortenedBy (kernelCentre, atOne);
                 const Vec sharp = sharpRead.read (span.echoRing, span.echoMask, counter + (uint32_t) n);
                 const Vec soft = softRead.read (span.echoBlurRing, span.echoMask, counter + (uint32_t) n);
                 store (paths[wall1 + k] + n, (soft - sharp) * b + sharp);
