@@ -77,18 +77,39 @@ struct SpanKernel
 
     static void storeLines (float* p, const Lines& v) { std::memcpy (p, &v, sizeof (v)); }
 
+    template <int N>
+    static void copyRun (float* to, const float* from)
+    {
+        float run[N];
+        std::memcpy (run, from, sizeof (run));
+        std::memcpy (to, run, sizeof (run));
+    }
+
     // Copies a few samples inline: a call into the library's memcpy costs more than the
     // copy itself at these lengths (the build keeps the compiler from making it a call).
     static void copySamples (float* to, const float* from, int numSamples)
     {
+        // Whole runs of 8, 4 or 2 samples, the last one overlapping the one before where the
+        // length is not a multiple of the run (the two buffers never overlap each other):
+        // no loop, and so no mispredicted branch, for the few samples of a history.
         if (numSamples < W)
         {
-            for (int k = 0; k < numSamples; ++k)
-                to[k] = from[k];
+            if (W == 8 && numSamples >= 4)
+            {
+                copyRun<4> (to, from);
+                copyRun<4> (to + numSamples - 4, from + numSamples - 4);
+            }
+            else if (numSamples >= 2)
+            {
+                copyRun<2> (to, from);
+                copyRun<2> (to + numSamples - 2, from + numSamples - 2);
+            }
+            else if (numSamples == 1)
+            {
+                to[0] = from[0];
+            }
             return;
         }
-        // Whole vectors, the last one overlapping the one before where the length is not a
-        // multiple of W (the two buffers never overlap each other).
         for (int k = 0; k + W < numSamples; k += W)
             store (to + k, load (from + k));
         store (to + numSamples - W, load (from + numSamples - W));
