@@ -149,6 +149,9 @@ struct SpanKernel
         {
             Lagrange shorter = *this;
             shorter.wholeSamples = wholeSamples - centre;
+            // The whole part moves monotonically across the lanes: the ends bound it.
+            if (shorter.wholeSamples[0] >= 1 && shorter.wholeSamples[W - 1] >= 1)
+                return shorter;
             const auto atLeastOne = shorter.wholeSamples >= 1;
             shorter.wholeSamples = atLeastOne ? shorter.wholeSamples : atOne.wholeSamples;
             shorter.c0 = atLeastOne ? c0 : atOne.c0;
