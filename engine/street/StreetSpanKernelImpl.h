@@ -142,8 +142,9 @@ struct SpanKernel
 
         // The weights at std::max (d - centre, 1.0f) from these at d, for a whole centre.
         // Where d - centre >= 1 that subtraction is exact (a small integer taken from a
-        // float at least as large), so its fraction, and with it every weight, is d's own,
-        // and only the whole part moves; elsewhere the delay is 1, whose weights atOne holds.
+        // float at least as large, and every delay the kernel runs lies far below 2^24), so
+        // its fraction, and with it every weight, is d's own, and only the whole part moves;
+        // elsewhere the delay is 1, whose weights atOne holds.
         // This spares the divisions of a second set of weights during a glide.
         Lagrange shortenedBy (int centre, const Lagrange& atOne) const
         {
