@@ -215,7 +215,8 @@ void street::processWithSpanKernel (StreetModel& model, StreetSpanKernel kernel,
 
     for (int p = 0; p < numSamples;)
     {
-        if (model.controlPhase == 0)
+        // At rest the tick would only write every field with the value it has.
+        if (model.controlPhase == 0 && ! steady)
         {
             tick (model, glideStep);
             kernelSpan = longestKernelSpan (model);

@@ -77,18 +77,39 @@ struct SpanKernel
 
     static void storeLines (float* p, const Lines& v) { std::memcpy (p, &v, sizeof (v)); }
 
+    template <int N>
+    static void copyRun (float* to, const float* from)
+    {
+        float run[N];
+        std::memcpy (run, from, sizeof (run));
+        std::memcpy (to, run, sizeof (run));
+    }
+
     // Copies a few samples inline: a call into the library's memcpy costs more than the
     // copy itself at these lengths (the build keeps the compiler from making it a call).
     static void copySamples (float* to, const float* from, int numSamples)
     {
+        // Whole runs of 8, 4 or 2 samples, the last one overlapping the one before where the
+        // length is not a multiple of the run (the two buffers never overlap each other):
+        // no loop, and so no mispredicted branch, for the few samples of a history.
         if (numSamples < W)
         {
-            for (int k = 0; k < numSamples; ++k)
-                to[k] = from[k];
+            if (W == 8 && numSamples >= 4)
+            {
+                copyRun<4> (to, from);
+                copyRun<4> (to + numSamples - 4, from + numSamples - 4);
+            }
+            else if (numSamples >= 2)
+            {
+                copyRun<2> (to, from);
+                copyRun<2> (to + numSamples - 2, from + numSamples - 2);
+            }
+            else if (numSamples == 1)
+            {
+                to[0] = from[0];
+            }
             return;
         }
-        // Whole vectors, the last one overlapping the one before where the length is not a
-        // multiple of W (the two buffers never overlap each other).
         for (int k = 0; k + W < numSamples; k += W)
             store (to + k, load (from + k));
         store (to + numSamples - W, load (from + numSamples - W));
@@ -117,6 +138,28 @@ struct SpanKernel
             c1 = (f + 1.0f) * (f - 1.0f) * (f - 2.0f) * 0.5f;
             c2 = -(f + 1.0f) * f * (f - 2.0f) * 0.5f;
             c3 = f * (f + 1.0f) * (f - 1.0f) / 6.0f;
+        }
+
+        // The weights at std::max (d - centre, 1.0f) from these at d, for a whole centre.
+        // Where d - centre >= 1 that subtraction is exact (a small integer taken from a
+        // float at least as large, and every delay the kernel runs lies far below 2^24), so
+        // its fraction, and with it every weight, is d's own, and only the whole part moves;
+        // elsewhere the delay is 1, whose weights atOne holds.
+        // This spares the divisions of a second set of weights during a glide.
+        Lagrange shortenedBy (int centre, const Lagrange& atOne) const
+        {
+            Lagrange shorter = *this;
+            shorter.wholeSamples = wholeSamples - centre;
+            // The whole part moves monotonically across the lanes: the ends bound it.
+            if (shorter.wholeSamples[0] >= 1 && shorter.wholeSamples[W - 1] >= 1)
+                return shorter;
+            const auto atLeastOne = shorter.wholeSamples >= 1;
+            shorter.wholeSamples = atLeastOne ? shorter.wholeSamples : atOne.wholeSamples;
+            shorter.c0 = atLeastOne ? c0 : atOne.c0;
+            shorter.c1 = atLeastOne ? c1 : atOne.c1;
+            shorter.c2 = atLeastOne ? c2 : atOne.c2;
+            shorter.c3 = atLeastOne ? c3 : atOne.c3;
+            return shorter;
         }
 
         // The lane's newest sample sits at counter + lane.
@@ -546,23 +589,17 @@ struct SpanKernel
         pushHistory (span.echoKernelHistory, *span.echoKernelPos, echoTaps, mid, m);
         copyToRing (span.echoBlurRing, span.echoMask, counter, blurredMid, m);
 
-        const Vec one = splat (1.0f);
-        const Vec kernelCentre = splat ((float) span.echoKernelHalf);
         // The blurred echo is read shorter by the blur kernel's centre delay, which the
         // kernel makes up for: std::max (d - centre, 1).
-        auto softDelay = [&] (Vec d)
-        {
-            const Vec shorter = d - kernelCentre;
-            return shorter < one ? one : shorter;
-        };
+        const Lagrange atOne (splat (1.0f));
+        const int kernelCentre = span.echoKernelHalf;
         bool wallDelayHolds[2];
-        Lagrange sharpWeights[2] = { Lagrange (one), Lagrange (one) }, softWeights[2] = { Lagrange (one), Lagrange (one) };
+        Lagrange sharpWeights[2] = { atOne, atOne }, softWeights[2] = { atOne, atOne };
         for (int k = 0; k < 2; ++k)
         {
             wallDelayHolds[k] = sameBits (from.wallDelay[k], to.wallDelay[k]);
-            const Vec d = first.at (from.wallDelay[k], to.wallDelay[k]);
-            sharpWeights[k] = Lagrange (d);
-            softWeights[k] = Lagrange (softDelay (d));
+            sharpWeights[k] = Lagrange (first.at (from.wallDelay[k], to.wallDelay[k]));
+            softWeights[k] = sharpWeights[k].shortenedBy (kernelCentre, atOne);
         }
         for (int n = 0; n < padded; n += W)
         {
@@ -570,9 +607,8 @@ struct SpanKernel
             const Vec b = at.at (from.blur, to.blur);
             for (int k = 0; k < 2; ++k)
             {
-                const Vec d = at.at (from.wallDelay[k], to.wallDelay[k]);
-                const Lagrange sharpRead = wallDelayHolds[k] ? sharpWeights[k] : Lagrange (d);
-                const Lagrange softRead = wallDelayHolds[k] ? softWeights[k] : Lagrange (softDelay (d));
+                const Lagrange sharpRead = wallDelayHolds[k] ? sharpWeights[k] : Lagrange (at.at (from.wallDelay[k], to.wallDelay[k]));
+                const Lagrange softRead = wallDelayHolds[k] ? softWeights[k] : sharpRead.shortenedBy (kernelCentre, atOne);
                 const Vec sharp = sharpRead.read (span.echoRing, span.echoMask, counter + (uint32_t) n);
                 const Vec soft = softRead.read (span.echoBlurRing, span.echoMask, counter + (uint32_t) n);
                 store (paths[wall1 + k] + n, (soft - sharp) * b + sharp);
