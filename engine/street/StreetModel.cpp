@@ -43,14 +43,9 @@ float signedGain (unsigned pattern, int line, float magnitude)
     return ((pattern >> line) & 1u) != 0 ? -magnitude : magnitude;
 }
 
-// Below 1 kHz the 399 Hz shelf's corner passes the Nyquist frequency and its design turns
-// unstable; far above 1 GHz the ring sizes would no longer fit the int masks.
-constexpr double lowestSampleRate = 1000.0;
-constexpr double highestSampleRate = 1.0e9;
-
 bool isUsableSampleRate (double sampleRate)
 {
-    return sampleRate >= lowestSampleRate && sampleRate <= highestSampleRate; // false for NaN
+    return sampleRate >= StreetModel::lowestSampleRate && sampleRate <= StreetModel::highestSampleRate; // false for NaN
 }
 } // namespace
 

@@ -22,9 +22,16 @@ class StreetModel
 public:
     StreetModel() = default;
 
+    // The rates the model runs at. Below 1 kHz the 399 Hz shelf's corner passes the Nyquist
+    // frequency and its design turns unstable; above 768 kHz, the highest rate hosts offer,
+    // the buffers would grow with the rate for no host at all (a hostile file's 1 GHz
+    // header once asked for gigabytes).
+    static constexpr double lowestSampleRate = 1000.0;
+    static constexpr double highestSampleRate = 768000.0;
+
     // Sizes and designs everything for one rate, clears all signal memory and snaps to
-    // targetDistance. A rate outside 1 kHz to 1 GHz (0, negative, infinite or not a number
-    // included) is ignored: the model stays exactly as it was.
+    // targetDistance. A rate outside lowestSampleRate to highestSampleRate (0, negative,
+    // infinite or not a number included) is ignored: the model stays exactly as it was.
     void prepare (double sampleRate);
     // Clears the signal memory, keeping every size, coefficient and distance.
     void reset();

@@ -172,7 +172,7 @@ TEST_P (StreetModelUnusualRates, SizesHoldEveryDelayAndTheOutputStaysFinite)
     EXPECT_LT (energy (9 * tenth, 10 * tenth), 0.1 * energy (0, tenth));
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, StreetModelUnusualRates, ::testing::Values (22050.0, 192000.0, 384000.0, 1234.5678, 8000.0), [] (const auto& info) { return rateName (info.param); });
+INSTANTIATE_TEST_SUITE_P (Rates, StreetModelUnusualRates, ::testing::Values (22050.0, 192000.0, 384000.0, 768000.0, 1234.5678, 8000.0), [] (const auto& info) { return rateName (info.param); });
 
 class StreetModelRefusedRates : public ::testing::TestWithParam<double>
 {
@@ -209,7 +209,7 @@ TEST_P (StreetModelRefusedRates, LeaveAPreparedModelExactlyAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, StreetModelRefusedRates,
-                          ::testing::Values (0.0, -48000.0, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 999.0, 2.0e9),
+                          ::testing::Values (0.0, -48000.0, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 999.0, 768001.0, 1.0e8, 2.0e9),
                           [] (const auto& info) { return "row" + std::to_string (info.index); });
 
 TEST (StreetModelSchedule, BlocksOf100TickBeforeSamples0_32_64_96ThenCarryThePeriodOn)
