@@ -176,9 +176,12 @@ juce::MemoryBlock wavBytes (const WavHeader& header, juce::uint64 announcedDataB
 
     writeList (body, header.listBytesAfter);
 
+    // The RIFF size a writer gives for the file it announces: the body as written when
+    // the payload is whole, more than the file holds when the file was cut short.
+    const auto announcedBody = (juce::uint64) body.getDataSize() - payload.getSize() + announcedDataBytes;
     juce::MemoryOutputStream file;
     file.write (header.rf64 ? "RF64" : "RIFF", 4);
-    file.writeInt (header.rf64 ? -1 : (int) body.getDataSize());
+    file.writeInt (header.rf64 ? -1 : (int) (juce::uint32) std::min<juce::uint64> (announcedBody, 0xffffffff));
     file << body.getMemoryBlock();
     return file.getMemoryBlock();
 }
@@ -422,7 +425,7 @@ TEST_F (RenderFiles, UnsupportedFilesFailAndLeaveNothingBehind)
 
     for (auto row : { Row { "float16.wav", 1, { 16, true }, "16-bit float is not supported" },
                       Row { "pcm12.wav", 1, { 12 }, "12-bit PCM is not supported" },
-                      Row { "float64.wav", 2, { 64, true }, "not a WAV file" },
+                      Row { "float64.wav", 2, { 64, true }, "64-bit float is not supported" },
                       Row { "three.wav", 3, { 16 }, "only mono and stereo" } })
     {
         SCOPED_TRACE (row.name);
