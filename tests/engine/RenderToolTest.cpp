@@ -9,6 +9,7 @@
 #include <climits>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -928,6 +929,10 @@ TEST_P (RenderDestination, IsRefusedAndLeftAsItWas)
     const auto wav = writeWav ("in.wav", speechLikeInput (1, 1000), { 16 });
     const auto wavBytesBefore = wav.loadFileAsString();
     const auto [input, output] = GetParam().make (folder, wav);
+
+    if (output == juce::File())
+        GTEST_SKIP() << "cannot make what this row needs here";
+
     const auto outputBefore = FileIdentity::of (output);
     const auto namesBefore = fileNames();
 
@@ -987,8 +992,15 @@ INSTANTIATE_TEST_SUITE_P (
                              return std::make_pair (wav, fifo);
                          },
                          "not a regular file" },
+        // A node of its own for /dev/null's device: the test must never risk the real one.
+        // Only root may make one; elsewhere the row is skipped.
         DestinationRow { "OutputIsADevice",
-                         [] (const juce::File&, const juce::File& wav) { return std::make_pair (wav, juce::File ("/dev/null")); },
+                         [] (const juce::File& folder, const juce::File& wav)
+                         {
+                             const auto device = folder.getChildFile ("null.wav");
+                             const auto made = mknod (device.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) == 0;
+                             return std::make_pair (wav, made ? device : juce::File());
+                         },
                          "not a regular file" }),
     [] (const auto& row) { return std::string (row.param.name); });
 
