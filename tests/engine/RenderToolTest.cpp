@@ -599,7 +599,7 @@ public:
         sigset_t signals;
         sigemptyset (&signals);
         posix_spawnattr_setsigmask (&attributes, &signals);
-        for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2 })
+        for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGABRT, SIGSEGV })
             sigaddset (&signals, signalNumber);
         posix_spawnattr_setsigdefault (&attributes, &signals);
         posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
@@ -693,6 +693,7 @@ struct StopRow
 {
     const char* name;
     int signalNumber;
+    bool isFault = false; // the process cannot go on after it, so it says nothing
 };
 
 class RenderStop : public RenderFiles, public testing::WithParamInterface<StopRow>
@@ -708,8 +709,14 @@ TEST_P (RenderStop, OnASignalLeavesNoFileAndEndsByIt)
     std::filesystem::resize_file (input.getFullPathName().toStdString(), (std::uintmax_t) input.getSize() + 2 * 48000 * 7200);
     const auto output = folder.getChildFile ("out.wav");
 
+    // A fault dumps no core here: the limit is the test's own, inherited by the program.
+    rlimit coreBefore {};
+    getrlimit (RLIMIT_CORE, &coreBefore);
+    const rlimit noCore { 0, coreBefore.rlim_max };
+    setrlimit (RLIMIT_CORE, &noCore);
     StartedProgram program ({ "-d", "16", "-o", output.getFullPathName(), input.getFullPathName() },
                             StartedProgram::StandardError::pipe);
+    setrlimit (RLIMIT_CORE, &coreBefore);
     ASSERT_TRUE (program.started());
 
     // The signal matters once the render's unfinished output exists.
@@ -725,7 +732,7 @@ TEST_P (RenderStop, OnASignalLeavesNoFileAndEndsByIt)
 
     EXPECT_TRUE (WIFSIGNALED (program.status) && WTERMSIG (program.status) == GetParam().signalNumber)
         << "status " << program.status << ": " << message;
-    EXPECT_TRUE (message.contains ("interrupted")) << message;
+    EXPECT_EQ (message.contains ("interrupted"), ! GetParam().isFault) << message;
     EXPECT_EQ (fileNames().joinIntoString (" "), juce::String ("long.wav"));
 }
 
@@ -733,7 +740,8 @@ INSTANTIATE_TEST_SUITE_P (RenderTool, RenderStop,
                           testing::Values (StopRow { "Interrupt", SIGINT }, StopRow { "Terminate", SIGTERM },
                                            StopRow { "HangUp", SIGHUP }, StopRow { "BrokenPipe", SIGPIPE },
                                            StopRow { "Alarm", SIGALRM }, StopRow { "User1", SIGUSR1 },
-                                           StopRow { "User2", SIGUSR2 }),
+                                           StopRow { "User2", SIGUSR2 }, StopRow { "Abort", SIGABRT, true },
+                                           StopRow { "SegmentationFault", SIGSEGV, true }),
                           [] (const auto& row) { return std::string (row.param.name); });
 
 TEST_F (RenderFiles, ProgressShowsOnATerminalOnly)
