@@ -24,7 +24,7 @@ struct LimitedRun
     int status = 0; // as waitpid gives it
     juce::String standardError;
 
-    bool exitedWith (int code) const { return ! timedOut && WIFEXITED (status) && WEXITSTATUS (status) == code; }
+    bool exitedWith (int code) const { return !timedOut && WIFEXITED (status) && WEXITSTATUS (status) == code; }
 
     juce::String describe() const
     {
@@ -43,7 +43,7 @@ struct LimitedRun
 inline LimitedRun runRenderLimited (const juce::StringArray& arguments, int timeLimitSeconds = 20,
                                     std::uint64_t memoryLimitBytes = std::uint64_t (1) << 30)
 {
-    std::vector<std::string> strings { TAMSEL_RENDER_PROGRAM };
+    std::vector<std::string> strings{TAMSEL_RENDER_PROGRAM};
     for (const auto& argument : arguments)
         strings.push_back (argument.toStdString());
 
@@ -63,11 +63,13 @@ inline LimitedRun runRenderLimited (const juce::StringArray& arguments, int time
     if (pid == 0)
     {
         // Only async-signal-safe calls between fork and exec.
-        const rlimit memory { memoryLimitBytes, memoryLimitBytes }, noCore { 0, 0 };
+        const rlimit memory{memoryLimitBytes, memoryLimitBytes}, noCore{0, 0};
         setrlimit (RLIMIT_AS, &memory);
         setrlimit (RLIMIT_CORE, &noCore);
 
-        struct sigaction byDefault {};
+        struct sigaction byDefault
+        {
+        };
         byDefault.sa_handler = SIG_DFL;
         for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
             sigaction (signalNumber, &byDefault, nullptr);
@@ -106,9 +108,9 @@ inline LimitedRun runRenderLimited (const juce::StringArray& arguments, int time
             break;
         }
 
-        pollfd waiting { ends[0], POLLIN, 0 };
+        pollfd waiting{ends[0], POLLIN, 0};
 
-        if (poll (&waiting, 1, (int) std::min (leftMs, 1000.0)) <= 0)
+        if (poll (&waiting, 1, (int)std::min (leftMs, 1000.0)) <= 0)
             continue;
 
         const auto bytes = read (ends[0], buffer, sizeof (buffer));
@@ -120,7 +122,7 @@ inline LimitedRun runRenderLimited (const juce::StringArray& arguments, int time
             break;
 
         if (text.getDataSize() < 65536)
-            text.write (buffer, (size_t) bytes);
+            text.write (buffer, (size_t)bytes);
     }
 
     close (ends[0]);
@@ -156,13 +158,13 @@ inline WavChunk formatChunk (int formatTag, int channels, std::uint32_t rateHz, 
 {
     juce::MemoryOutputStream body;
     const auto blockAlign = channels * bits / 8;
-    body.writeShort ((short) formatTag);
-    body.writeShort ((short) channels);
-    body.writeInt ((int) rateHz);
-    body.writeInt ((int) (rateHz * (std::uint32_t) blockAlign));
-    body.writeShort ((short) blockAlign);
-    body.writeShort ((short) bits);
-    return { "fmt ", body.getMemoryBlock() };
+    body.writeShort ((short)formatTag);
+    body.writeShort ((short)channels);
+    body.writeInt ((int)rateHz);
+    body.writeInt ((int)(rateHz * (std::uint32_t)blockAlign));
+    body.writeShort ((short)blockAlign);
+    body.writeShort ((short)bits);
+    return {"fmt ", body.getMemoryBlock()};
 }
 
 // "RIFF", its size, "WAVE", then the chunks, each padded to an even size. The RIFF
@@ -175,7 +177,7 @@ inline juce::MemoryBlock riffFile (const std::vector<WavChunk>& chunks, std::int
     for (const auto& chunk : chunks)
     {
         body.write (chunk.id.data(), 4);
-        body.writeInt ((int) (std::uint32_t) (chunk.declaredBytes >= 0 ? (std::uint64_t) chunk.declaredBytes : chunk.body.getSize()));
+        body.writeInt ((int)(std::uint32_t) (chunk.declaredBytes >= 0 ? (std::uint64_t)chunk.declaredBytes : chunk.body.getSize()));
         body << chunk.body;
 
         if (chunk.body.getSize() % 2 != 0)
@@ -184,7 +186,7 @@ inline juce::MemoryBlock riffFile (const std::vector<WavChunk>& chunks, std::int
 
     juce::MemoryOutputStream file;
     file.write ("RIFF", 4);
-    file.writeInt ((int) (std::uint32_t) (riffBytes >= 0 ? (std::uint64_t) riffBytes : body.getDataSize()));
+    file.writeInt ((int)(std::uint32_t) (riffBytes >= 0 ? (std::uint64_t)riffBytes : body.getDataSize()));
     file << body.getMemoryBlock();
     return file.getMemoryBlock();
 }

@@ -906,6 +906,14 @@ struct DestinationRow
     const char* errorContains;
 };
 
+// "link.wav", a symbolic link to "in.wav" beside it.
+juce::File linkToInput (const juce::File& folder)
+{
+    const auto link = folder.getChildFile ("link.wav");
+    EXPECT_EQ (symlink ("in.wav", link.getFullPathName().toRawUTF8()), 0);
+    return link;
+}
+
 class RenderDestination : public RenderFiles, public testing::WithParamInterface<DestinationRow>
 {
 };
@@ -961,20 +969,10 @@ INSTANTIATE_TEST_SUITE_P (
     RenderDestination,
     testing::Values (
         DestinationRow { "InputIsALinkToTheOutput",
-                         [] (const juce::File& folder, const juce::File& wav)
-                         {
-                             const auto link = folder.getChildFile ("link.wav");
-                             EXPECT_EQ (symlink ("in.wav", link.getFullPathName().toRawUTF8()), 0);
-                             return std::make_pair (link, wav);
-                         },
+                         [] (const juce::File& folder, const juce::File& wav) { return std::make_pair (linkToInput (folder), wav); },
                          "would overwrite the input" },
         DestinationRow { "OutputIsALinkToTheInput",
-                         [] (const juce::File& folder, const juce::File& wav)
-                         {
-                             const auto link = folder.getChildFile ("link.wav");
-                             EXPECT_EQ (symlink ("in.wav", link.getFullPathName().toRawUTF8()), 0);
-                             return std::make_pair (wav, link);
-                         },
+                         [] (const juce::File& folder, const juce::File& wav) { return std::make_pair (wav, linkToInput (folder)); },
                          "would overwrite the input" },
         DestinationRow { "OutputIsASecondNameOfTheInput",
                          [] (const juce::File& folder, const juce::File& wav)

@@ -35,7 +35,10 @@ void forgetUnfinished()
     std::atomic_signal_fence (std::memory_order_seq_cst);
 }
 
-juce::String systemError() { return std::strerror (errno); }
+juce::String systemError()
+{
+    return std::strerror (errno);
+}
 } // namespace
 
 void removeUnfinishedOutput() noexcept
@@ -47,15 +50,16 @@ void removeUnfinishedOutput() noexcept
 class OutputFile::Stream final : public juce::OutputStream
 {
 public:
-    Stream (int fileDescriptor, bool& failedFlag) : fd (fileDescriptor), failed (failedFlag) {}
+    Stream (int fileDescriptor, bool& failedFlag)
+        : fd (fileDescriptor), failed (failedFlag) {}
 
     void flush() override {}
     juce::int64 getPosition() override { return position; }
 
     bool setPosition (juce::int64 newPosition) override
     {
-        if (::lseek (fd, (off_t) newPosition, SEEK_SET) < 0)
-            return ! (failed = true);
+        if (::lseek (fd, (off_t)newPosition, SEEK_SET) < 0)
+            return !(failed = true);
 
         position = newPosition;
         return true;
@@ -73,10 +77,10 @@ public:
                 continue;
 
             if (written <= 0)
-                return ! (failed = true);
+                return !(failed = true);
 
             bytes += written;
-            numBytes -= (size_t) written;
+            numBytes -= (size_t)written;
             position += written;
         }
 
@@ -89,7 +93,8 @@ private:
     juce::int64 position = 0;
 };
 
-OutputFile::OutputFile (juce::File targetFile) : target (std::move (targetFile)) {}
+OutputFile::OutputFile (juce::File targetFile)
+    : target (std::move (targetFile)) {}
 
 OutputFile::~OutputFile()
 {
@@ -106,7 +111,9 @@ OutputFile::~OutputFile()
 juce::String OutputFile::check (bool hasInput, dev_t inputDevice, ino_t inputInode)
 {
     const auto path = target.getFullPathName();
-    struct stat status {};
+    struct stat status
+    {
+    };
 
     // stat follows links: a link to the input, or a second name of it, is the input.
     if (::stat (path.toRawUTF8(), &status) != 0)
@@ -123,7 +130,7 @@ juce::String OutputFile::check (bool hasInput, dev_t inputDevice, ino_t inputIno
     if (S_ISDIR (status.st_mode))
         return "cannot write " + path + ": it is a folder";
 
-    if (! S_ISREG (status.st_mode))
+    if (!S_ISREG (status.st_mode))
         return "cannot write " + path + ": it exists and is not a regular file";
 
     keepMode = true;
@@ -169,7 +176,7 @@ juce::String OutputFile::commit()
     const auto closed = ::close (fd) == 0;
     fd = -1;
 
-    if (failed || ! closed)
+    if (failed || !closed)
         return "writing " + target.getFullPathName() + " failed (disk full?)";
 
     // rename never replaces a folder, and replaces a link rather than what it points to.

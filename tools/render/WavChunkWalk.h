@@ -13,12 +13,12 @@ namespace tamsel::render
 // size and never parsed.
 struct WavLayout
 {
-    int formatTag = 0; // 1 PCM or 3 float; an extensible file gives its sub-format's
+    int formatTag = 0;          // 1 PCM or 3 float; an extensible file gives its sub-format's
     bool knownSubFormat = true; // false: an extensible file of another sub-format
     std::uint32_t channels = 0;
     std::uint32_t sampleRateHz = 0;
     std::uint32_t bitsPerSample = 0;
-    std::uint64_t dataStart = 0;         // the first sample byte's offset in the file
+    std::uint64_t dataStart = 0;          // the first sample byte's offset in the file
     std::uint64_t dataBytesAnnounced = 0; // what the data chunk says it holds
     std::uint64_t dataBytesHeld = 0;      // what the file holds of it
 

@@ -23,24 +23,28 @@ const char* const supportedFormats = "8-, 16-, 24- or 32-bit PCM, or 32-bit floa
 // in float; doing the same keeps every render's bits as they were when it decoded them.
 float fromInt32 (std::int32_t value)
 {
-    constexpr auto scale = 1.0f / (float) 0x7fffffff;
-    return (float) value * scale;
+    constexpr auto scale = 1.0f / (float)0x7fffffff;
+    return (float)value * scale;
 }
 
 std::int32_t sampleAsInt32 (const unsigned char* p, int bytesPerSample)
 {
     switch (bytesPerSample)
     {
-        case 1: return (std::int32_t) ((std::uint32_t) (unsigned char) (p[0] - 128) << 24);
-        case 2: return (std::int32_t) (((std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8)) << 16);
-        case 3: return (std::int32_t) (((std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16)) << 8);
-        default: return (std::int32_t) ((std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16) | ((std::uint32_t) p[3] << 24));
+    case 1:
+        return (std::int32_t) ((std::uint32_t) (unsigned char)(p[0] - 128) << 24);
+    case 2:
+        return (std::int32_t) (((std::uint32_t)p[0] | ((std::uint32_t)p[1] << 8)) << 16);
+    case 3:
+        return (std::int32_t) (((std::uint32_t)p[0] | ((std::uint32_t)p[1] << 8) | ((std::uint32_t)p[2] << 16)) << 8);
+    default:
+        return (std::int32_t) ((std::uint32_t)p[0] | ((std::uint32_t)p[1] << 8) | ((std::uint32_t)p[2] << 16) | ((std::uint32_t)p[3] << 24));
     }
 }
 
 float floatSample (const unsigned char* p)
 {
-    const auto bits = (std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16) | ((std::uint32_t) p[3] << 24);
+    const auto bits = (std::uint32_t)p[0] | ((std::uint32_t)p[1] << 8) | ((std::uint32_t)p[2] << 16) | ((std::uint32_t)p[3] << 24);
     float value;
     std::memcpy (&value, &bits, sizeof (value));
     return value;
@@ -59,7 +63,7 @@ bool WavInput::readBytes (std::uint64_t offset, void* destination, std::size_t n
 
     while (numBytes > 0)
     {
-        const auto got = ::pread (fd, out, numBytes, (off_t) offset);
+        const auto got = ::pread (fd, out, numBytes, (off_t)offset);
 
         if (got < 0 && errno == EINTR)
             continue;
@@ -68,8 +72,8 @@ bool WavInput::readBytes (std::uint64_t offset, void* destination, std::size_t n
             return false;
 
         out += got;
-        offset += (std::uint64_t) got;
-        numBytes -= (std::size_t) got;
+        offset += (std::uint64_t)got;
+        numBytes -= (std::size_t)got;
     }
 
     return true;
@@ -87,17 +91,19 @@ juce::String WavInput::open (const juce::File& file)
     if (fd < 0)
         return "cannot read " + path + ": " + (errno == ENOENT ? juce::String ("no such file") : juce::String (std::strerror (errno)));
 
-    struct stat status {};
+    struct stat status
+    {
+    };
 
     if (::fstat (fd, &status) != 0)
         return "cannot read " + path + ": " + juce::String (std::strerror (errno));
 
-    if (! S_ISREG (status.st_mode))
+    if (!S_ISREG (status.st_mode))
         return "cannot read " + path + ": " + (S_ISDIR (status.st_mode) ? "it is a folder" : "not a regular file");
 
     deviceId = status.st_dev;
     inodeNumber = status.st_ino;
-    const auto fileSize = (std::uint64_t) status.st_size;
+    const auto fileSize = (std::uint64_t)status.st_size;
 
     // The walk reads a few bytes per chunk; a window of the file spares a system call each.
     constexpr std::uint64_t windowBytes = 1 << 16;
@@ -109,9 +115,9 @@ juce::String WavInput::open (const juce::File& file)
         if (offset < windowStart || offset + numBytes > windowStart + window.size())
         {
             windowStart = offset;
-            window.resize ((std::size_t) std::min (windowBytes, fileSize - std::min (offset, fileSize)));
+            window.resize ((std::size_t)std::min (windowBytes, fileSize - std::min (offset, fileSize)));
 
-            if (window.size() < numBytes || ! readBytes (windowStart, window.data(), window.size()))
+            if (window.size() < numBytes || !readBytes (windowStart, window.data(), window.size()))
                 return false;
         }
 
@@ -121,43 +127,41 @@ juce::String WavInput::open (const juce::File& file)
 
     const auto walk = walkWavChunks (readAt, fileSize);
 
-    if (! walk.found)
+    if (!walk.found)
         return name + ": " + juce::String (walk.error);
 
     layout = walk.layout;
     const auto bits = layout.bitsPerSample;
     const auto isFloat = layout.isFloat();
 
-    if ((layout.formatTag != 1 && layout.formatTag != 3) || ! layout.knownSubFormat)
-        return name + ": its sample format (" + (layout.knownSubFormat ? "tag " + juce::String (layout.formatTag) : juce::String ("an unknown extensible sub-format"))
-               + ") is not supported (" + supportedFormats + ")";
+    if ((layout.formatTag != 1 && layout.formatTag != 3) || !layout.knownSubFormat)
+        return name + ": its sample format (" + (layout.knownSubFormat ? "tag " + juce::String (layout.formatTag) : juce::String ("an unknown extensible sub-format")) + ") is not supported (" + supportedFormats + ")";
 
-    if (! isDecodable (bits, isFloat))
+    if (!isDecodable (bits, isFloat))
         return name + ": " + juce::String (bits) + "-bit " + (isFloat ? "float" : "PCM") + " is not supported (" + supportedFormats + ")";
 
     if (layout.channels < 1 || layout.channels > 2)
         return name + ": " + juce::String (layout.channels) + " channels; only mono and stereo files are supported";
 
     if (layout.sampleRateHz < StreetModel::lowestSampleRate || layout.sampleRateHz > StreetModel::highestSampleRate)
-        return name + ": " + juce::String (layout.sampleRateHz) + " Hz is outside the rates Tamsel runs at ("
-               + juce::String ((int) StreetModel::lowestSampleRate) + " to " + juce::String ((int) StreetModel::highestSampleRate) + " Hz)";
+        return name + ": " + juce::String (layout.sampleRateHz) + " Hz is outside the rates Tamsel runs at (" + juce::String ((int)StreetModel::lowestSampleRate) + " to " + juce::String ((int)StreetModel::highestSampleRate) + " Hz)";
 
-    bytesPerFrame = (int) (layout.channels * bits / 8);
-    framesAnnounced = (juce::int64) (layout.dataBytesAnnounced / (std::uint64_t) bytesPerFrame);
-    framesInFile = (juce::int64) (layout.dataBytesHeld / (std::uint64_t) bytesPerFrame);
+    bytesPerFrame = (int)(layout.channels * bits / 8);
+    framesAnnounced = (juce::int64) (layout.dataBytesAnnounced / (std::uint64_t)bytesPerFrame);
+    framesInFile = (juce::int64) (layout.dataBytesHeld / (std::uint64_t)bytesPerFrame);
     return {};
 }
 
 bool WavInput::read (juce::AudioBuffer<float>& block, juce::int64 position, int numSamples)
 {
     jassert (position >= 0 && position + numSamples <= framesInFile);
-    const auto numBytes = (std::size_t) numSamples * (std::size_t) bytesPerFrame;
+    const auto numBytes = (std::size_t)numSamples * (std::size_t)bytesPerFrame;
     bytes.resize (std::max (bytes.size(), numBytes));
 
-    if (! readBytes (layout.dataStart + (std::uint64_t) position * (std::uint64_t) bytesPerFrame, bytes.data(), numBytes))
+    if (!readBytes (layout.dataStart + (std::uint64_t)position * (std::uint64_t)bytesPerFrame, bytes.data(), numBytes))
         return false;
 
-    const auto bytesPerSample = (int) layout.bitsPerSample / 8;
+    const auto bytesPerSample = (int)layout.bitsPerSample / 8;
     const auto isFloat = layout.isFloat();
 
     for (int channel = 0; channel < numChannels(); ++channel)
