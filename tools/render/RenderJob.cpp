@@ -5,6 +5,7 @@
 #include "WavInput.h"
 #include "street/StreetModel.h"
 #include <cmath>
+#include <charconv>
 
 namespace tamsel::render
 {
@@ -23,7 +24,11 @@ std::optional<double> parseNumber (const juce::String& text)
     if (whole.isEmpty() || fraction.isEmpty() || ! whole.containsOnly ("0123456789") || ! fraction.containsOnly ("0123456789"))
         return {};
 
-    return text.getDoubleValue();
+    // Exact rounding, no overflow however many digits, and no locale's decimal comma.
+    const auto utf8 = text.toStdString();
+    double value = 0.0;
+    const auto [end, error] = std::from_chars (utf8.data(), utf8.data() + utf8.size(), value);
+    return error == std::errc() && end == utf8.data() + utf8.size() ? std::optional<double> (value) : std::nullopt;
 }
 
 // The built-in test signal, mono at 48 kHz: four clicks, a burst of noise and a short
@@ -287,7 +292,6 @@ RenderResult render (const RenderSettings& settings, const RenderCallbacks& call
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
     RenderResult result;
-
 
     for (juce::int64 position = 0; position < totalLength; position += blockSize)
     {
