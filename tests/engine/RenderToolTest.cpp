@@ -86,6 +86,11 @@ TEST (RenderTool, HelpIsNoError)
     const auto parsed = parseArguments ({ "--help" });
     EXPECT_TRUE (parsed.helpRequested);
     EXPECT_TRUE (usage().contains ("--distance"));
+
+    // The rates a file may have are the street's.
+    EXPECT_TRUE (usage().contains (juce::String ((int) StreetModel::lowestSampleRate) + " to "
+                                   + juce::String ((int) StreetModel::highestSampleRate) + " Hz"))
+        << usage();
 }
 
 namespace
