@@ -3,14 +3,16 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "EngineTestSupport.h"
 #include "RenderJob.h"
+#include "RenderTestSupport.h"
 #include <fcntl.h>
 #include <filesystem>
+#include <climits>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace tamsel::render;
 using namespace tamsel::test;
@@ -60,6 +62,17 @@ INSTANTIATE_TEST_SUITE_P (
                      ArgumentsRow { "DistanceNan", "-d nan -o out.wav", "from 8 to 80" },
                      ArgumentsRow { "DistanceWithUnit", "-d 16m -o out.wav", "from 8 to 80" },
                      ArgumentsRow { "DistanceMissingValue", "-o out.wav -d", "needs a value" },
+                     // A number and nothing after it: no exponent, range or second point.
+                     ArgumentsRow { "DistanceTwoExponents", "-d 1e1e1 -o out.wav", "from 8 to 80" },
+                     ArgumentsRow { "DistanceExponent", "-d 2e1 -o out.wav", "from 8 to 80" },
+                     ArgumentsRow { "DistanceRange", "-d 20-30 -o out.wav", "from 8 to 80" },
+                     ArgumentsRow { "DistanceTwoPoints", "-d 16..5 -o out.wav", "from 8 to 80" },
+                     ArgumentsRow { "DistanceSigned", "-d +16 -o out.wav", "from 8 to 80" },
+                     ArgumentsRow { "BlockExponent", "-d 16 -o out.wav -b 1e3", "block size" },
+                     // A second value is an error, not a silent change of mind.
+                     ArgumentsRow { "DistanceTwice", "-d 16 -o out.wav --distance 20", "--distance is given more than once" },
+                     ArgumentsRow { "OutputTwice", "-d 16 -o a.wav -o b.wav", "-o is given more than once" },
+                     ArgumentsRow { "BlockTwice", "-d 16 -o out.wav -b 64 -b 64", "-b is given more than once" },
                      ArgumentsRow { "BlockZero", "-d 16 -o out.wav -b 0", "block size" },
                      ArgumentsRow { "BlockFraction", "-d 16 -o out.wav -b 2.5", "block size" },
                      ArgumentsRow { "BlockHuge", "-d 16 -o out.wav -b 100000", "block size" },
@@ -73,6 +86,11 @@ TEST (RenderTool, HelpIsNoError)
     const auto parsed = parseArguments ({ "--help" });
     EXPECT_TRUE (parsed.helpRequested);
     EXPECT_TRUE (usage().contains ("--distance"));
+
+    // The rates a file may have are the street's.
+    EXPECT_TRUE (usage().contains (juce::String ((int) StreetModel::lowestSampleRate) + " to "
+                                   + juce::String ((int) StreetModel::highestSampleRate) + " Hz"))
+        << usage();
 }
 
 namespace
@@ -129,6 +147,8 @@ struct WavHeader
     int rate = 48000;
     bool rf64 = false;
     int listBytesBefore = 0, listBytesAfter = 0;
+    const char* emptyChunkBefore = nullptr; // a chunk of 0 bytes of this name before the data chunk
+    bool extensible = false;                // WAVE_FORMAT_EXTENSIBLE, naming PCM or float as its sub-format
 };
 
 juce::MemoryBlock wavBytes (const WavHeader& header, juce::uint64 announcedDataBytes, const juce::MemoryBlock& payload)
@@ -159,14 +179,32 @@ juce::MemoryBlock wavBytes (const WavHeader& header, juce::uint64 announcedDataB
     }
 
     body.write ("fmt ", 4);
-    body.writeInt (16);
-    body.writeShort (header.format.isFloat ? 3 : 1);
+    body.writeInt (header.extensible ? 40 : 16);
+    body.writeShort ((short) (header.extensible ? 0xfffe : header.format.isFloat ? 3 : 1));
     body.writeShort ((short) header.channels);
     body.writeInt (header.rate);
     body.writeInt (header.rate * blockAlign);
     body.writeShort ((short) blockAlign);
     body.writeShort ((short) header.format.bits);
+
+    if (header.extensible)
+    {
+        const juce::uint8 guidTail[] = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
+        body.writeShort (22);
+        body.writeShort ((short) header.format.bits);
+        body.writeInt (header.channels == 1 ? 4 : 3); // front centre, or front left and right
+        body.writeShort (header.format.isFloat ? 3 : 1);
+        body.write (guidTail, sizeof (guidTail));
+    }
+
     writeList (body, header.listBytesBefore);
+
+    if (header.emptyChunkBefore != nullptr)
+    {
+        body.write (header.emptyChunkBefore, 4);
+        body.writeInt (0);
+    }
+
     body.write ("data", 4);
     body.writeInt (header.rf64 ? -1 : (int) (juce::uint32) announcedDataBytes);
     body << payload;
@@ -176,9 +214,12 @@ juce::MemoryBlock wavBytes (const WavHeader& header, juce::uint64 announcedDataB
 
     writeList (body, header.listBytesAfter);
 
+    // The RIFF size a writer gives for the file it announces: the body as written when
+    // the payload is whole, more than the file holds when the file was cut short.
+    const auto announcedBody = (juce::uint64) body.getDataSize() - payload.getSize() + announcedDataBytes;
     juce::MemoryOutputStream file;
     file.write (header.rf64 ? "RF64" : "RIFF", 4);
-    file.writeInt (header.rf64 ? -1 : (int) body.getDataSize());
+    file.writeInt (header.rf64 ? -1 : (int) (juce::uint32) std::min<juce::uint64> (announcedBody, 0xffffffff));
     file << body.getMemoryBlock();
     return file.getMemoryBlock();
 }
@@ -304,15 +345,21 @@ TEST_F (RenderFiles, InputFormatsRenderAsTheProcessorDoesInProcess)
         int channels;
         SampleFormat format;
         int rate;
+        bool extensible = false;
     };
 
     for (auto row : { Row { "mono8.wav", 1, { 8 }, 8000 }, Row { "mono16.wav", 1, { 16 }, 44100 },
                       Row { "stereo24.wav", 2, { 24 }, 48000 }, Row { "stereo32.wav", 2, { 32 }, 96000 },
-                      Row { "stereo32f.wav", 2, { 32, true }, 22050 } })
+                      Row { "stereo32f.wav", 2, { 32, true }, 22050 },
+                      Row { "extensible24.wav", 2, { 24 }, 48000, true },
+                      Row { "extensible32f.wav", 1, { 32, true }, 44100, true } })
     {
         SCOPED_TRACE (row.name);
         const auto samples = speechLikeInput (row.channels, 4000);
-        const auto input = writeWav (row.name, samples, row.format, row.rate);
+        const auto payload = encodeSamples (samples, row.format);
+        WavHeader header { row.channels, row.format, row.rate };
+        header.extensible = row.extensible;
+        const auto input = writeFile (row.name, wavBytes (header, payload.getSize(), payload));
 
         // The file holds these samples, as the format's resolution allows.
         const auto decoded = readWav (input);
@@ -375,7 +422,12 @@ TEST_P (RenderLength, IsWhatTheFileHoldsAndAShortFileSaysSo)
     EXPECT_EQ (result.inputSamplesAnnounced, row.framesAnnounced);
     EXPECT_EQ (result.inputEndedEarly(), row.framesRendered < row.framesAnnounced);
     EXPECT_EQ (result.samplesWritten, row.framesRendered + tailSamples (row.header.rate));
-    expectRenderOf (settings.input, settings, row.framesRendered);
+
+    // What it should have rendered: the frames it holds, in a file of the plainest layout.
+    const auto heldBytes = (size_t) (row.framesRendered * frameBytes);
+    const juce::MemoryBlock held (payload.getData(), heldBytes);
+    const auto reference = writeFile ("reference.wav", wavBytes ({ row.header.channels, row.header.format, row.header.rate }, heldBytes, held));
+    expectRenderOf (reference, settings, row.framesRendered);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -393,7 +445,10 @@ INSTANTIATE_TEST_SUITE_P (
         LengthRow { "HugeDataChunkInRf64", { 2, { 16 }, 44100, true }, juce::uint64 (1) << 40, 1000, 0, 1000, (juce::int64 (1) << 40) / 4 },
         // Whole files render whole, and a chunk after the samples is not taken for them.
         LengthRow { "Whole", { 2, { 16 } }, 4 * 3000, 3000, 0, 3000, 3000 },
-        LengthRow { "WholeWithAChunkAfter", { 1, { 16 }, 48000, false, 0, 64 }, 2 * 3000, 3000, 0, 3000, 3000 }),
+        LengthRow { "WholeWithAChunkAfter", { 1, { 16 }, 48000, false, 0, 64 }, 2 * 3000, 3000, 0, 3000, 3000 },
+        // A chunk of no bytes is stepped over like any other, not taken for the end of the list.
+        LengthRow { "WholeAfterAnEmptyJunkChunk", { 1, { 16 }, 48000, false, 0, 0, "JUNK" }, 2 * 12000, 12000, 0, 12000, 12000 },
+        LengthRow { "WholeAfterAnEmptyFactChunk", { 2, { 24 }, 44100, false, 0, 0, "fact" }, 6 * 3000, 3000, 0, 3000, 3000 }),
     [] (const auto& row) { return std::string (row.param.name); });
 
 TEST_F (RenderFiles, BuiltInTestSignalRenders)
@@ -422,7 +477,7 @@ TEST_F (RenderFiles, UnsupportedFilesFailAndLeaveNothingBehind)
 
     for (auto row : { Row { "float16.wav", 1, { 16, true }, "16-bit float is not supported" },
                       Row { "pcm12.wav", 1, { 12 }, "12-bit PCM is not supported" },
-                      Row { "float64.wav", 2, { 64, true }, "not a WAV file" },
+                      Row { "float64.wav", 2, { 64, true }, "64-bit float is not supported" },
                       Row { "three.wav", 3, { 16 }, "only mono and stereo" } })
     {
         SCOPED_TRACE (row.name);
@@ -549,7 +604,7 @@ public:
         sigset_t signals;
         sigemptyset (&signals);
         posix_spawnattr_setsigmask (&attributes, &signals);
-        for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGPIPE })
+        for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGABRT, SIGSEGV })
             sigaddset (&signals, signalNumber);
         posix_spawnattr_setsigdefault (&attributes, &signals);
         posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
@@ -643,6 +698,7 @@ struct StopRow
 {
     const char* name;
     int signalNumber;
+    bool isFault = false; // the process cannot go on after it, so it says nothing
 };
 
 class RenderStop : public RenderFiles, public testing::WithParamInterface<StopRow>
@@ -658,8 +714,14 @@ TEST_P (RenderStop, OnASignalLeavesNoFileAndEndsByIt)
     std::filesystem::resize_file (input.getFullPathName().toStdString(), (std::uintmax_t) input.getSize() + 2 * 48000 * 7200);
     const auto output = folder.getChildFile ("out.wav");
 
+    // A fault dumps no core here: the limit is the test's own, inherited by the program.
+    rlimit coreBefore {};
+    getrlimit (RLIMIT_CORE, &coreBefore);
+    const rlimit noCore { 0, coreBefore.rlim_max };
+    setrlimit (RLIMIT_CORE, &noCore);
     StartedProgram program ({ "-d", "16", "-o", output.getFullPathName(), input.getFullPathName() },
                             StartedProgram::StandardError::pipe);
+    setrlimit (RLIMIT_CORE, &coreBefore);
     ASSERT_TRUE (program.started());
 
     // The signal matters once the render's unfinished output exists.
@@ -675,13 +737,16 @@ TEST_P (RenderStop, OnASignalLeavesNoFileAndEndsByIt)
 
     EXPECT_TRUE (WIFSIGNALED (program.status) && WTERMSIG (program.status) == GetParam().signalNumber)
         << "status " << program.status << ": " << message;
-    EXPECT_TRUE (message.contains ("interrupted")) << message;
+    EXPECT_EQ (message.contains ("interrupted"), ! GetParam().isFault) << message;
     EXPECT_EQ (fileNames().joinIntoString (" "), juce::String ("long.wav"));
 }
 
 INSTANTIATE_TEST_SUITE_P (RenderTool, RenderStop,
                           testing::Values (StopRow { "Interrupt", SIGINT }, StopRow { "Terminate", SIGTERM },
-                                           StopRow { "HangUp", SIGHUP }),
+                                           StopRow { "HangUp", SIGHUP }, StopRow { "BrokenPipe", SIGPIPE },
+                                           StopRow { "Alarm", SIGALRM }, StopRow { "User1", SIGUSR1 },
+                                           StopRow { "User2", SIGUSR2 }, StopRow { "Abort", SIGABRT, true },
+                                           StopRow { "SegmentationFault", SIGSEGV, true }),
                           [] (const auto& row) { return std::string (row.param.name); });
 
 TEST_F (RenderFiles, ProgressShowsOnATerminalOnly)
@@ -710,4 +775,269 @@ TEST_F (RenderFiles, ProgressShowsOnATerminalOnly)
         else
             EXPECT_EQ (text, juce::String()) << text;
     }
+}
+
+namespace
+{
+std::vector<WavChunk> plainChunks (int channels = 1, std::uint32_t rateHz = 8000, int frames = 400)
+{
+    return { formatChunk (1, channels, rateHz, 16), { "data", juce::MemoryBlock ((size_t) (frames * channels * 2), true) } };
+}
+
+juce::MemoryBlock withChunkSized (const char* id, std::uint32_t declaredBytes, bool beforeData)
+{
+    auto chunks = plainChunks();
+    chunks.insert (chunks.begin() + (beforeData ? 1 : 2), WavChunk { id, juce::MemoryBlock (4096, true), declaredBytes });
+    return riffFile (chunks);
+}
+
+// A file whose header contradicts itself or the file, or that the street cannot run:
+// each is refused in one line naming it, and nothing is written.
+struct RefusalRow
+{
+    const char* name;
+    juce::MemoryBlock (*bytes)();
+    const char* errorContains;
+};
+
+class RenderRefusal : public RenderFiles, public testing::WithParamInterface<RefusalRow>
+{
+};
+} // namespace
+
+TEST_P (RenderRefusal, NamesTheFileAndWritesNothing)
+{
+    const auto input = writeFile ("hostile.wav", GetParam().bytes());
+    const auto before = fileNames();
+    const auto run = runRenderLimited ({ "-d", "16", "-o", folder.getChildFile ("out.wav").getFullPathName(), input.getFullPathName() });
+
+    EXPECT_TRUE (run.exitedWith (1)) << run.describe();
+    EXPECT_TRUE (run.standardError.startsWith ("tamsel-render: hostile.wav: ")) << run.standardError;
+    EXPECT_TRUE (run.standardError.contains (GetParam().errorContains)) << run.standardError;
+    EXPECT_EQ (run.standardError.trimEnd().indexOfChar ('\n'), -1) << run.standardError;
+    EXPECT_EQ (fileNames().joinIntoString (" "), before.joinIntoString (" "));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    RenderTool,
+    RenderRefusal,
+    testing::Values (
+        RefusalRow { "CutBeforeTheDataChunk",
+                     [] { return riffFile ({ formatChunk (1, 1, 48000, 16) }, 4 + 24 + 8 + 96000); },
+                     "ends before its data chunk" },
+        RefusalRow { "DataBeforeFmt",
+                     [] { return riffFile ({ { "data", juce::MemoryBlock (800, true) }, formatChunk (1, 1, 8000, 16) }); },
+                     "data chunk comes before its fmt chunk" },
+        RefusalRow { "TwoDataChunks",
+                     []
+                     {
+                         auto chunks = plainChunks();
+                         chunks.push_back (chunks.back());
+                         return riffFile (chunks);
+                     },
+                     "more than one data chunk" },
+        RefusalRow { "FmtClaimsNearlyFourGigabytes",
+                     []
+                     {
+                         auto chunks = plainChunks();
+                         chunks.front().declaredBytes = 0xfffffff0;
+                         return riffFile (chunks);
+                     },
+                     "\"fmt \" chunk claims 4294967280 bytes" },
+        // The RIFF size says the file is whole, so the data cannot run on past its end.
+        RefusalRow { "DataClaimsMoreThanTheFileBeforeAList",
+                     []
+                     {
+                         auto chunks = plainChunks();
+                         chunks.back().declaredBytes = 0xffffffff;
+                         chunks.push_back ({ "LIST", juce::MemoryBlock (64, true) });
+                         return riffFile (chunks);
+                     },
+                     "data chunk claims 4294967295 bytes, more than its RIFF chunk holds" },
+        RefusalRow { "Rf64NegativeDataSize",
+                     []
+                     {
+                         auto bytes = wavBytes ({ 1, { 16 }, 48000, true }, 800, juce::MemoryBlock (800, true));
+                         juce::int64 negative = -800;
+                         bytes.copyFrom (&negative, 12 + 8 + 8, sizeof (negative)); // the ds64 chunk's data size
+                         return bytes;
+                     },
+                     "impossible size" },
+        // Metadata is never parsed: a huge size is refused before anything reads it.
+        RefusalRow { "CueClaimsTwoGigabytes", [] { return withChunkSized ("cue ", 0x7fffffff, false); }, "\"cue \" chunk claims 2147483647 bytes" },
+        RefusalRow { "SmplClaimsTwoGigabytes", [] { return withChunkSized ("smpl", 0x7fffffff, true); }, "\"smpl\" chunk claims" },
+        RefusalRow { "BextClaimsFourGigabytes", [] { return withChunkSized ("bext", 0xffffffff, true); }, "\"bext\" chunk claims" },
+        RefusalRow { "CueClaimsFourGigabytes", [] { return withChunkSized ("cue ", 0xffffffff, false); }, "\"cue \" chunk claims" },
+        RefusalRow { "InstClaimsFourGigabytes", [] { return withChunkSized ("inst", 0xffffffff, false); }, "\"inst\" chunk claims" },
+        RefusalRow { "SmplClaimsFourGigabytes", [] { return withChunkSized ("smpl", 0xffffffff, false); }, "\"smpl\" chunk claims" },
+        // Rates the street does not run at, and counts as the file gives them.
+        RefusalRow { "RateOfNearlyAGigahertz", [] { return riffFile (plainChunks (1, 999999999)); }, "999999999 Hz is outside the rates Tamsel runs at (1000 to 768000 Hz)" },
+        RefusalRow { "RateOfTenMegahertz", [] { return riffFile (plainChunks (1, 10000000)); }, "10000000 Hz is outside" },
+        RefusalRow { "RateBelowOneKilohertz", [] { return riffFile (plainChunks (1, 999)); }, "999 Hz is outside" },
+        RefusalRow { "RateOfAllOnes", [] { return riffFile (plainChunks (1, 0xffffffff)); }, "4294967295 Hz is outside" },
+        RefusalRow { "SixtyFiveThousandChannels",
+                     [] { return riffFile ({ formatChunk (1, 65535, 8000, 16), { "data", juce::MemoryBlock (65535 * 2, true) } }); },
+                     "65535 channels; only mono and stereo" }),
+    [] (const auto& row) { return std::string (row.param.name); });
+
+// A FIFO with no writer, a folder: refused at once, without waiting for data that may never come.
+TEST_F (RenderFiles, InputThatIsNotARegularFileIsRefusedWithoutWaiting)
+{
+    const auto fifo = folder.getChildFile ("fifo.wav");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto subfolder = folder.getChildFile ("folder.wav");
+    ASSERT_TRUE (subfolder.createDirectory());
+
+    for (const auto& input : { fifo, subfolder })
+    {
+        SCOPED_TRACE (input.getFileName());
+        const auto before = fileNames();
+        const auto run = runRenderLimited ({ "-d", "16", "-o", folder.getChildFile ("out.wav").getFullPathName(), input.getFullPathName() }, 10);
+
+        EXPECT_TRUE (run.exitedWith (1)) << run.describe();
+        EXPECT_TRUE (run.standardError.contains ("cannot read " + input.getFullPathName() + ": ")) << run.standardError;
+        EXPECT_EQ (fileNames().joinIntoString (" "), before.joinIntoString (" "));
+    }
+}
+
+namespace
+{
+// An output that must not be written: the input under another name, or something that
+// is not a regular file. Each row makes it and returns the input and the output to name.
+struct DestinationRow
+{
+    const char* name;
+    std::pair<juce::File, juce::File> (*make) (const juce::File& folder, const juce::File& wav);
+    const char* errorContains;
+};
+
+// "link.wav", a symbolic link to "in.wav" beside it.
+juce::File linkToInput (const juce::File& folder)
+{
+    const auto link = folder.getChildFile ("link.wav");
+    EXPECT_EQ (symlink ("in.wav", link.getFullPathName().toRawUTF8()), 0);
+    return link;
+}
+
+class RenderDestination : public RenderFiles, public testing::WithParamInterface<DestinationRow>
+{
+};
+
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    juce::int64 bytes = -1;
+
+    static FileIdentity of (const juce::File& file)
+    {
+        struct stat status {};
+        if (lstat (file.getFullPathName().toRawUTF8(), &status) != 0)
+            return {};
+        return { status.st_dev, status.st_ino, status.st_mode, (juce::int64) status.st_size };
+    }
+
+    bool operator== (const FileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode && mode == other.mode && bytes == other.bytes;
+    }
+};
+} // namespace
+
+TEST_P (RenderDestination, IsRefusedAndLeftAsItWas)
+{
+    const auto wav = writeWav ("in.wav", speechLikeInput (1, 1000), { 16 });
+    const auto wavBytesBefore = wav.loadFileAsString();
+    const auto [input, output] = GetParam().make (folder, wav);
+
+    if (output == juce::File())
+        GTEST_SKIP() << "cannot make what this row needs here";
+
+    const auto outputBefore = FileIdentity::of (output);
+    const auto namesBefore = fileNames();
+
+    RenderSettings settings;
+    settings.input = input;
+    settings.output = output;
+    const auto result = render (settings);
+
+    EXPECT_FALSE (result.succeeded);
+    EXPECT_TRUE (result.error.contains (GetParam().errorContains)) << result.error;
+    EXPECT_TRUE (FileIdentity::of (output) == outputBefore);
+    EXPECT_EQ (wav.loadFileAsString(), wavBytesBefore);
+    EXPECT_EQ (fileNames().joinIntoString (" "), namesBefore.joinIntoString (" "));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    RenderTool,
+    RenderDestination,
+    testing::Values (
+        DestinationRow { "InputIsALinkToTheOutput",
+                         [] (const juce::File& folder, const juce::File& wav) { return std::make_pair (linkToInput (folder), wav); },
+                         "would overwrite the input" },
+        DestinationRow { "OutputIsALinkToTheInput",
+                         [] (const juce::File& folder, const juce::File& wav) { return std::make_pair (wav, linkToInput (folder)); },
+                         "would overwrite the input" },
+        DestinationRow { "OutputIsASecondNameOfTheInput",
+                         [] (const juce::File& folder, const juce::File& wav)
+                         {
+                             const auto second = folder.getChildFile ("second.wav");
+                             EXPECT_EQ (link (wav.getFullPathName().toRawUTF8(), second.getFullPathName().toRawUTF8()), 0);
+                             return std::make_pair (wav, second);
+                         },
+                         "would overwrite the input" },
+        DestinationRow { "OutputIsAnEmptyFolder",
+                         [] (const juce::File& folder, const juce::File& wav)
+                         {
+                             const auto empty = folder.getChildFile ("empty");
+                             EXPECT_TRUE (empty.createDirectory());
+                             return std::make_pair (wav, empty);
+                         },
+                         "it is a folder" },
+        DestinationRow { "OutputIsAFifo",
+                         [] (const juce::File& folder, const juce::File& wav)
+                         {
+                             const auto fifo = folder.getChildFile ("fifo.wav");
+                             EXPECT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+                             return std::make_pair (wav, fifo);
+                         },
+                         "not a regular file" },
+        // A node of its own for /dev/null's device: the test must never risk the real one.
+        // Only root may make one; elsewhere the row is skipped.
+        DestinationRow { "OutputIsADevice",
+                         [] (const juce::File& folder, const juce::File& wav)
+                         {
+                             const auto device = folder.getChildFile ("null.wav");
+                             const auto made = mknod (device.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) == 0;
+                             return std::make_pair (wav, made ? device : juce::File());
+                         },
+                         "not a regular file" }),
+    [] (const auto& row) { return std::string (row.param.name); });
+
+TEST_F (RenderFiles, ReplacedOutputKeepsItsPermissions)
+{
+    const auto output = folder.getChildFile ("kept.wav");
+    ASSERT_TRUE (output.replaceWithText ("an earlier render"));
+    ASSERT_EQ (chmod (output.getFullPathName().toRawUTF8(), 0604), 0);
+
+    RenderSettings settings;
+    settings.input = writeWav ("in.wav", speechLikeInput (1, 1000), { 16 });
+    settings.output = output;
+    const auto result = render (settings);
+    ASSERT_TRUE (result.succeeded) << result.error;
+
+    EXPECT_EQ (FileIdentity::of (output).mode & 07777, 0604u);
+    EXPECT_NE (output.loadFileAsString(), juce::String ("an earlier render"));
+}
+
+TEST_F (RenderFiles, OutputNameAsLongAsTheFileSystemAllows)
+{
+    const auto name = juce::String::repeatedString ("n", NAME_MAX - 4) + ".wav";
+    RenderSettings settings;
+    settings.output = folder.getChildFile (name);
+    const auto result = render (settings);
+
+    ASSERT_TRUE (result.succeeded) << result.error;
+    EXPECT_EQ (fileNames().joinIntoString (" "), name);
 }

@@ -1,8 +1,11 @@
 #include "RenderJob.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "TamselProcessor.h"
+#include "OutputFile.h"
 #include "WavInput.h"
+#include "street/StreetModel.h"
 #include <cmath>
+#include <charconv>
 
 namespace tamsel::render
 {
@@ -10,15 +13,22 @@ namespace
 {
 constexpr int largestBlock = 1 << 16;
 
+// Digits, with a decimal point and more digits if need be, and nothing else: no sign,
+// exponent, unit or space that a looser reader would take or ignore.
 std::optional<double> parseNumber (const juce::String& text)
 {
-    const auto trimmed = text.trim();
+    const auto point = text.indexOfChar ('.');
+    const auto whole = point < 0 ? text : text.substring (0, point);
+    const auto fraction = point < 0 ? juce::String ("0") : text.substring (point + 1);
 
-    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.+-eE"))
+    if (whole.isEmpty() || fraction.isEmpty() || ! whole.containsOnly ("0123456789") || ! fraction.containsOnly ("0123456789"))
         return {};
 
-    const auto value = trimmed.getDoubleValue();
-    return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
+    // Exact rounding, no overflow however many digits, and no locale's decimal comma.
+    const auto utf8 = text.toStdString();
+    double value = 0.0;
+    const auto [end, error] = std::from_chars (utf8.data(), utf8.data() + utf8.size(), value);
+    return error == std::errc() && end == utf8.data() + utf8.size() ? std::optional<double> (value) : std::nullopt;
 }
 
 // The built-in test signal, mono at 48 kHz: four clicks, a burst of noise and a short
@@ -67,6 +77,7 @@ public:
         testSignal = makeTestSignal (testSignalRate);
     }
 
+    const WavInput* file() const { return wav.get(); }
     double sampleRate() const { return wav != nullptr ? wav->sampleRate() : testSignalRate; }
     int numChannels() const { return wav != nullptr ? wav->numChannels() : 1; }
     juce::int64 length() const { return wav != nullptr ? wav->length() : testSignal->getNumSamples(); }
@@ -98,28 +109,42 @@ RenderResult fail (juce::String message)
 
 juce::String usage()
 {
+    const auto lowestHz = juce::String ((int) StreetModel::lowestSampleRate);
+    const auto highestHz = juce::String ((int) StreetModel::highestSampleRate);
+
     return "usage: tamsel-render --distance METRES --output OUT.wav [--block SAMPLES] [IN.wav]\n"
            "\n"
-           "Renders IN.wav (mono or stereo; 8-, 16-, 24- or 32-bit PCM or 32-bit float) through\n"
-           "Tamsel at the given distance (8 to 80 m) into OUT.wav, 32-bit float stereo at the\n"
-           "input's rate, followed by the plug-in's 3 s tail. Without IN.wav it renders a short\n"
-           "built-in test signal (clicks, noise, a rising tone) at 48 kHz.\n"
-           "\n"
-           "  -d, --distance METRES   distance across the street, 8 to 80\n"
-           "  -o, --output OUT.wav    where to write (replaced only when the render succeeds)\n"
-           "  -b, --block SAMPLES     block size, 1 to 65536 (default 512)\n"
-           "  -h, --help              this text\n"
-           "\n"
-           "Exit status: 0 rendered; 1 failed, OUT.wav untouched; 2 wrong arguments; 3 rendered,\n"
-           "but IN.wav ends before the length its header gives (what is there is rendered).\n"
-           "Interrupted (Ctrl-C, SIGTERM, SIGHUP), it leaves OUT.wav untouched.\n";
+           "Renders IN.wav, a mono or stereo WAV or RF64 file (8-, 16-, 24- or 32-bit PCM, or\n"
+           "32-bit float, plain or extensible; "
+           + lowestHz + " to " + highestHz
+           + " Hz), through Tamsel at the given\n"
+             "distance (8 to 80 m) into OUT.wav, 32-bit float stereo at the input's rate, followed\n"
+             "by the plug-in's 3 s tail. Without IN.wav it renders a short built-in test signal\n"
+             "(clicks, noise, a rising tone) at 48 kHz.\n"
+             "Only IN.wav's fmt and data chunks are read. A file it cannot render as it stands (a\n"
+             "chunk larger than the file, data before fmt, two data chunks, a rate outside that\n"
+             "range, more than two channels) or that is not a regular file is refused in one line\n"
+             "naming it and the reason, and nothing is written.\n"
+             "\n"
+             "  -d, --distance METRES   distance across the street, 8 to 80 (digits: 16, 16.5)\n"
+             "  -o, --output OUT.wav    where to write: a new or a regular file, never IN.wav\n"
+             "                          by any name or link (replaced only when the render\n"
+             "                          succeeds; its permissions are kept)\n"
+             "  -b, --block SAMPLES     block size, 1 to 65536 (default 512)\n"
+             "  -h, --help              this text\n"
+             "Each option may be given once.\n"
+             "\n"
+             "Exit status: 0 rendered; 1 failed or IN.wav refused, OUT.wav untouched; 2 wrong\n"
+             "arguments; 3 rendered, but IN.wav ends before the length its header gives (what is\n"
+             "there is rendered). Stopped by a signal (Ctrl-C, SIGTERM, SIGHUP, SIGPIPE, ...), it\n"
+             "leaves OUT.wav untouched and no temporary file behind.\n";
 }
 
 ParsedArguments parseArguments (const juce::StringArray& arguments)
 {
     ParsedArguments parsed;
     RenderSettings settings;
-    bool haveDistance = false, haveOutput = false, haveInput = false;
+    bool haveDistance = false, haveOutput = false, haveBlock = false, haveInput = false;
 
     const auto error = [&parsed] (const juce::String& message)
     {
@@ -145,8 +170,14 @@ ParsedArguments parseArguments (const juce::StringArray& arguments)
                 return error (argument + " needs a value");
 
             const auto value = arguments[++i];
+            const auto isDistance = argument == "-d" || argument == "--distance";
+            const auto isOutput = argument == "-o" || argument == "--output";
 
-            if (argument == "-d" || argument == "--distance")
+            // A second value could be a typo as well as a change of mind: neither wins.
+            if (isDistance ? haveDistance : isOutput ? haveOutput : haveBlock)
+                return error (argument + " is given more than once");
+
+            if (isDistance)
             {
                 const auto metres = parseNumber (value);
 
@@ -156,7 +187,7 @@ ParsedArguments parseArguments (const juce::StringArray& arguments)
                 settings.distanceMetres = *metres;
                 haveDistance = true;
             }
-            else if (argument == "-o" || argument == "--output")
+            else if (isOutput)
             {
                 if (value.isEmpty())
                     return error ("the output file name is empty");
@@ -172,6 +203,7 @@ ParsedArguments parseArguments (const juce::StringArray& arguments)
                     return error ("the block size must be a whole number from 1 to 65536, not \"" + value + "\"");
 
                 settings.blockSize = (int) *samples;
+                haveBlock = true;
             }
         }
         else if (argument.startsWith ("-") && argument.length() > 1)
@@ -204,6 +236,14 @@ ParsedArguments parseArguments (const juce::StringArray& arguments)
 
 RenderResult render (const RenderSettings& settings, const RenderCallbacks& callbacks)
 {
+    const auto stopRequested = [&callbacks] { return callbacks.shouldStop != nullptr && callbacks.shouldStop(); };
+    const auto stopped = []
+    {
+        auto stoppedResult = fail ("stopped before the end");
+        stoppedResult.stopped = true;
+        return stoppedResult;
+    };
+
     Source source;
 
     if (settings.input == juce::File())
@@ -215,6 +255,17 @@ RenderResult render (const RenderSettings& settings, const RenderCallbacks& call
     const auto numInputs = source.numChannels();
     const auto blockSize = settings.blockSize;
 
+    const auto* inputFile = source.file();
+    OutputFile output (settings.output);
+
+    if (const auto error = output.check (inputFile != nullptr, inputFile != nullptr ? inputFile->device() : 0,
+                                         inputFile != nullptr ? inputFile->inode() : 0);
+        error.isNotEmpty())
+        return fail (error);
+
+    if (stopRequested())
+        return stopped();
+
     // The plug-in as a host sets it up: the layout for the file, the distance, then prepare.
     TamselProcessor processor;
     processor.setPlayConfigDetails (numInputs, 2, sampleRate, blockSize);
@@ -225,17 +276,10 @@ RenderResult render (const RenderSettings& settings, const RenderCallbacks& call
 
     processor.prepareToPlay (sampleRate, blockSize);
 
-    auto outputDirectory = settings.output.getParentDirectory();
+    if (const auto error = output.create(); error.isNotEmpty())
+        return fail (error);
 
-    if (! outputDirectory.isDirectory())
-        return fail ("cannot write " + settings.output.getFullPathName() + ": no such folder");
-
-    juce::TemporaryFile temporary (settings.output, juce::TemporaryFile::useHiddenFile);
-    auto stream = temporary.getFile().createOutputStream();
-
-    if (stream == nullptr)
-        return fail ("cannot write in " + outputDirectory.getFullPathName());
-
+    auto stream = output.createStream();
     std::unique_ptr<juce::AudioFormatWriter> writer (
         juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, 2, 32, {}, 0));
 
@@ -251,14 +295,6 @@ RenderResult render (const RenderSettings& settings, const RenderCallbacks& call
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
     RenderResult result;
-
-    const auto stopRequested = [&callbacks] { return callbacks.shouldStop != nullptr && callbacks.shouldStop(); };
-    const auto stopped = []
-    {
-        auto stoppedResult = fail ("stopped before the end");
-        stoppedResult.stopped = true;
-        return stoppedResult;
-    };
 
     for (juce::int64 position = 0; position < totalLength; position += blockSize)
     {
@@ -298,11 +334,14 @@ RenderResult render (const RenderSettings& settings, const RenderCallbacks& call
 
     writer.reset(); // finishes the header
 
+    if (output.writeFailed())
+        return fail ("writing " + settings.output.getFullPathName() + " failed (disk full?)");
+
     if (stopRequested())
         return stopped();
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return fail ("cannot move the render into place at " + settings.output.getFullPathName());
+    if (const auto error = output.commit(); error.isNotEmpty())
+        return fail (error);
 
     result.succeeded = true;
     result.sampleRate = sampleRate;

@@ -1,9 +1,11 @@
 // tamsel-render: runs Tamsel over a WAV file from the command line.
+#include "OutputFile.h"
 #include "RenderJob.h"
 #include "RenderProgress.h"
 #include <juce_events/juce_events.h>
 #include <csignal>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -16,11 +18,18 @@ extern "C" void requestStop (int signalNumber)
     stopSignal = signalNumber;
 }
 
-// Ctrl-C, kill's default and a closed terminal. A signal the caller set to be ignored
+// Every signal whose default is to end the process: Ctrl-C, kill's default, a closed
+// terminal or pipe, timers and the user's own. A signal the caller set to be ignored
 // (nohup, a shell's background job) stays ignored.
 void catchStopSignals()
 {
-    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+    std::vector<int> signalNumbers { SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE,   SIGALRM, SIGUSR1, SIGUSR2,
+                                     SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGIO,   SIGPWR };
+
+    for (int realTime = SIGRTMIN; realTime <= SIGRTMAX; ++realTime)
+        signalNumbers.push_back (realTime);
+
+    for (const auto signalNumber : signalNumbers)
     {
         struct sigaction previous {};
 
@@ -30,6 +39,27 @@ void catchStopSignals()
         struct sigaction action {};
         action.sa_handler = requestStop;
         action.sa_flags = SA_RESTART; // a write cut short by the signal would read as a failed disk
+        sigemptyset (&action.sa_mask);
+        sigaction (signalNumber, &action, nullptr);
+    }
+}
+
+// A fault (or an abort after memory ran out) cannot be returned from; the unfinished
+// output is removed before the process dies of it.
+extern "C" void removeOutputAndDie (int signalNumber)
+{
+    tamsel::render::removeUnfinishedOutput();
+    std::signal (signalNumber, SIG_DFL);
+    std::raise (signalNumber);
+}
+
+void cleanUpOnFaults()
+{
+    for (const auto signalNumber : { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP })
+    {
+        struct sigaction action {};
+        action.sa_handler = removeOutputAndDie;
+        action.sa_flags = (int) (SA_RESETHAND | SA_NODEFER);
         sigemptyset (&action.sa_mask);
         sigaction (signalNumber, &action, nullptr);
     }
@@ -48,6 +78,7 @@ void catchStopSignals()
 int main (int argc, char** argv)
 {
     catchStopSignals();
+    cleanUpOnFaults();
     juce::ScopedJuceInitialiser_GUI juce; // the processor's parameter state runs a timer
 
     juce::StringArray arguments;

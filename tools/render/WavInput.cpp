@@ -1,101 +1,178 @@
 #include "WavInput.h"
+#include "street/StreetModel.h"
 #include <algorithm>
-#include <cmath>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tamsel::render
 {
-// JUCE's WAV reader finds where the samples start but keeps it to itself. Its every read
-// begins with a seek to that offset plus the frames before the first one it wants, so a
-// stream that notes where it was last sent tells us the offset.
-class WavInput::SeekNotingStream final : public juce::InputStream
-{
-public:
-    explicit SeekNotingStream (std::unique_ptr<juce::InputStream> sourceToUse) : source (std::move (sourceToUse)) {}
-
-    juce::int64 getTotalLength() override { return source->getTotalLength(); }
-    bool isExhausted() override { return source->isExhausted(); }
-    int read (void* destination, int numBytes) override { return source->read (destination, numBytes); }
-    juce::int64 getPosition() override { return source->getPosition(); }
-
-    bool setPosition (juce::int64 position) override
-    {
-        lastSeek = position;
-        return source->setPosition (position);
-    }
-
-    juce::int64 lastSeek = -1;
-
-private:
-    std::unique_ptr<juce::InputStream> source;
-};
-
 namespace
 {
-// The sample formats JUCE's WAV reader decodes. It opens a few more (12- or 20-bit
-// frames, "float" of 16 bits) but has no decoder for them, or decodes them as integers.
-bool isDecodable (int bits, bool isFloat)
+// The sample formats the tool decodes.
+bool isDecodable (std::uint32_t bits, bool isFloat)
 {
     return isFloat ? bits == 32 : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
 }
+
+const char* const supportedFormats = "8-, 16-, 24- or 32-bit PCM, or 32-bit float";
+
+// JUCE's WAV reader widens integer samples to 32 bits and scales them by 1 / 0x7fffffff
+// in float; doing the same keeps every render's bits as they were when it decoded them.
+float fromInt32 (std::int32_t value)
+{
+    constexpr auto scale = 1.0f / (float)0x7fffffff;
+    return (float)value * scale;
+}
+
+std::int32_t sampleAsInt32 (const unsigned char* p, int bytesPerSample)
+{
+    switch (bytesPerSample)
+    {
+    case 1:
+        return (std::int32_t) ((std::uint32_t) (unsigned char)(p[0] - 128) << 24);
+    case 2:
+        return (std::int32_t) (((std::uint32_t)p[0] | ((std::uint32_t)p[1] << 8)) << 16);
+    case 3:
+        return (std::int32_t) (((std::uint32_t)p[0] | ((std::uint32_t)p[1] << 8) | ((std::uint32_t)p[2] << 16)) << 8);
+    default:
+        return (std::int32_t) ((std::uint32_t)p[0] | ((std::uint32_t)p[1] << 8) | ((std::uint32_t)p[2] << 16) | ((std::uint32_t)p[3] << 24));
+    }
+}
+
+float floatSample (const unsigned char* p)
+{
+    const auto bits = (std::uint32_t)p[0] | ((std::uint32_t)p[1] << 8) | ((std::uint32_t)p[2] << 16) | ((std::uint32_t)p[3] << 24);
+    float value;
+    std::memcpy (&value, &bits, sizeof (value));
+    return value;
+}
 } // namespace
+
+WavInput::~WavInput()
+{
+    if (fd >= 0)
+        ::close (fd);
+}
+
+bool WavInput::readBytes (std::uint64_t offset, void* destination, std::size_t numBytes)
+{
+    auto* out = static_cast<unsigned char*> (destination);
+
+    while (numBytes > 0)
+    {
+        const auto got = ::pread (fd, out, numBytes, (off_t)offset);
+
+        if (got < 0 && errno == EINTR)
+            continue;
+
+        if (got <= 0)
+            return false;
+
+        out += got;
+        offset += (std::uint64_t)got;
+        numBytes -= (std::size_t)got;
+    }
+
+    return true;
+}
 
 juce::String WavInput::open (const juce::File& file)
 {
+    const auto path = file.getFullPathName();
     const auto name = file.getFileName();
 
-    if (! file.existsAsFile())
-        return "cannot read " + file.getFullPathName() + ": no such file";
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come; only
+    // a regular file is read, so nothing else is ever waited for.
+    fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 
-    auto fileStream = file.createInputStream();
+    if (fd < 0)
+        return "cannot read " + path + ": " + (errno == ENOENT ? juce::String ("no such file") : juce::String (std::strerror (errno)));
 
-    if (fileStream == nullptr)
-        return "cannot read " + file.getFullPathName();
-
-    auto stream = std::make_unique<SeekNotingStream> (std::move (fileStream));
-    auto* seeks = stream.get();
-    reader.reset (juce::WavAudioFormat().createReaderFor (stream.release(), true));
-
-    if (reader == nullptr)
-        return "cannot read " + file.getFullPathName() + ": not a WAV file JUCE can read";
-
-    const auto bits = (int) reader->bitsPerSample;
-    const auto isFloat = reader->usesFloatingPointData;
-
-    if (! isDecodable (bits, isFloat))
-        return name + ": " + juce::String (bits) + "-bit " + (isFloat ? "float" : "PCM")
-               + " is not supported (8-, 16-, 24- or 32-bit PCM, or 32-bit float)";
-
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        return name + ": " + juce::String ((int) reader->numChannels) + " channels; only mono and stereo files are supported";
-
-    if (! (reader->sampleRate > 0.0) || ! std::isfinite (reader->sampleRate))
-        return name + ": the file gives no usable sample rate";
-
-    framesAnnounced = std::max<juce::int64> (0, reader->lengthInSamples);
-    framesInFile = 0;
-
-    if (framesAnnounced > 0)
+    struct stat status
     {
-        // One frame read only to learn where the samples start.
-        juce::AudioBuffer<float> scratch (numChannels(), 1);
-        seeks->lastSeek = -1;
-        reader->read (&scratch, 0, 1, 0, true, true);
-        const auto dataStart = seeks->lastSeek;
-        const auto fileSize = seeks->getTotalLength();
+    };
 
-        if (dataStart < 0 || dataStart > fileSize)
-            return name + ": cannot tell where its samples start";
+    if (::fstat (fd, &status) != 0)
+        return "cannot read " + path + ": " + juce::String (std::strerror (errno));
 
-        const auto bytesPerFrame = (juce::int64) numChannels() * (bits / 8);
-        framesInFile = std::min (framesAnnounced, (fileSize - dataStart) / bytesPerFrame);
-    }
+    if (!S_ISREG (status.st_mode))
+        return "cannot read " + path + ": " + (S_ISDIR (status.st_mode) ? "it is a folder" : "not a regular file");
 
+    deviceId = status.st_dev;
+    inodeNumber = status.st_ino;
+    const auto fileSize = (std::uint64_t)status.st_size;
+
+    // The walk reads a few bytes per chunk; a window of the file spares a system call each.
+    constexpr std::uint64_t windowBytes = 1 << 16;
+    std::vector<unsigned char> window;
+    std::uint64_t windowStart = 0;
+
+    const auto readAt = [&] (std::uint64_t offset, void* destination, std::size_t numBytes)
+    {
+        if (offset < windowStart || offset + numBytes > windowStart + window.size())
+        {
+            windowStart = offset;
+            window.resize ((std::size_t)std::min (windowBytes, fileSize - std::min (offset, fileSize)));
+
+            if (window.size() < numBytes || !readBytes (windowStart, window.data(), window.size()))
+                return false;
+        }
+
+        std::memcpy (destination, window.data() + (offset - windowStart), numBytes);
+        return true;
+    };
+
+    const auto walk = walkWavChunks (readAt, fileSize);
+
+    if (!walk.found)
+        return name + ": " + juce::String (walk.error);
+
+    layout = walk.layout;
+    const auto bits = layout.bitsPerSample;
+    const auto isFloat = layout.isFloat();
+
+    if ((layout.formatTag != 1 && layout.formatTag != 3) || !layout.knownSubFormat)
+        return name + ": its sample format (" + (layout.knownSubFormat ? "tag " + juce::String (layout.formatTag) : juce::String ("an unknown extensible sub-format")) + ") is not supported (" + supportedFormats + ")";
+
+    if (!isDecodable (bits, isFloat))
+        return name + ": " + juce::String (bits) + "-bit " + (isFloat ? "float" : "PCM") + " is not supported (" + supportedFormats + ")";
+
+    if (layout.channels < 1 || layout.channels > 2)
+        return name + ": " + juce::String (layout.channels) + " channels; only mono and stereo files are supported";
+
+    if (layout.sampleRateHz < StreetModel::lowestSampleRate || layout.sampleRateHz > StreetModel::highestSampleRate)
+        return name + ": " + juce::String (layout.sampleRateHz) + " Hz is outside the rates Tamsel runs at (" + juce::String ((int)StreetModel::lowestSampleRate) + " to " + juce::String ((int)StreetModel::highestSampleRate) + " Hz)";
+
+    bytesPerFrame = (int)(layout.channels * bits / 8);
+    framesAnnounced = (juce::int64) (layout.dataBytesAnnounced / (std::uint64_t)bytesPerFrame);
+    framesInFile = (juce::int64) (layout.dataBytesHeld / (std::uint64_t)bytesPerFrame);
     return {};
 }
 
 bool WavInput::read (juce::AudioBuffer<float>& block, juce::int64 position, int numSamples)
 {
     jassert (position >= 0 && position + numSamples <= framesInFile);
-    return reader->read (&block, 0, numSamples, position, true, numChannels() > 1);
+    const auto numBytes = (std::size_t)numSamples * (std::size_t)bytesPerFrame;
+    bytes.resize (std::max (bytes.size(), numBytes));
+
+    if (!readBytes (layout.dataStart + (std::uint64_t)position * (std::uint64_t)bytesPerFrame, bytes.data(), numBytes))
+        return false;
+
+    const auto bytesPerSample = (int)layout.bitsPerSample / 8;
+    const auto isFloat = layout.isFloat();
+
+    for (int channel = 0; channel < numChannels(); ++channel)
+    {
+        auto* samples = block.getWritePointer (channel);
+        const auto* p = bytes.data() + channel * bytesPerSample;
+
+        for (int i = 0; i < numSamples; ++i, p += bytesPerFrame)
+            samples[i] = isFloat ? floatSample (p) : fromInt32 (sampleAsInt32 (p, bytesPerSample));
+    }
+
+    return true;
 }
 } // namespace tamsel::render

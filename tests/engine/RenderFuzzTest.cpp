@@ -1,0 +1,324 @@
+// tamsel-render over WAV files mutated by class: sizes, order, empty and odd chunks,
+// metadata chunks with huge sizes, extreme rates, bit depths and channel counts. Every
+// run is a separate process under a memory and a time limit; each class has the exit
+// status and message it must give, and a refused file leaves nothing written.
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include "RenderTestSupport.h"
+#include <cmath>
+#include <random>
+
+using namespace tamsel::test;
+
+namespace
+{
+constexpr std::uint32_t fuzzSeed = 20261217;
+constexpr int casesPerClass = 20;
+
+const char* const metadataIds[] = {"cue ", "smpl", "inst", "bext", "LIST", "acid", "iXML", "JUNK", "fact", "PAD ", "id3 "};
+
+enum class Mutation
+{
+    emptyChunk,
+    oddChunk,
+    hugeMetadataChunk,
+    hugeFormatChunk,
+    dataBeforeFormat,
+    twoDataChunks,
+    cutBeforeSamples,
+    cutInsideSamples,
+    rateOutsideRange,
+    rateInsideRange,
+    channelCount,
+    bitDepth,
+    chunkSizeNoise,
+    headerByteNoise,
+    count
+};
+
+const char* mutationName (Mutation mutation)
+{
+    const char* const names[] = {"empty chunk", "odd chunk", "huge metadata chunk", "huge fmt chunk", "data before fmt",
+                                 "two data", "cut before samples", "cut inside samples", "rate outside range",
+                                 "rate inside range", "channel count", "bit depth", "chunk size noise", "header byte noise"};
+    return names[(int)mutation];
+}
+
+// What a run must end with: an exit status (-1: 0, 1 or 3, any of them) and, for a
+// refusal, one of the messages that say why.
+struct Expectation
+{
+    int exitCode = 0;
+    juce::StringArray messages;
+    juce::int64 framesRendered = -1; // for 0 and 3, when known
+};
+
+class Fuzzer
+{
+public:
+    explicit Fuzzer (std::uint32_t seed)
+        : random (seed) {}
+
+    std::uint32_t below (std::uint32_t limit) { return std::uniform_int_distribution<std::uint32_t> (0, limit - 1) (random); }
+    std::uint32_t any() { return (std::uint32_t)random(); }
+
+    // A valid file to start from: a few frames of random samples, some metadata around.
+    void makeBase()
+    {
+        const int bitChoices[] = {8, 16, 24, 32, 32};
+        const auto choice = below (5);
+        bits = bitChoices[choice];
+        formatTag = choice == 4 ? 3 : 1;
+        channels = 1 + (int)below (2);
+        rateHz = 1000 + below (7001);
+        frames = 1 + (int)below (600);
+
+        juce::MemoryBlock samples ((size_t)(frames * channels * bits / 8));
+        for (size_t i = 0; i < samples.getSize(); ++i)
+            samples[i] = (char)below (256);
+
+        chunks = {formatChunk (formatTag, channels, rateHz, bits), {"data", samples}};
+
+        for (auto metadata = below (3); metadata > 0; --metadata)
+            insertAnywhere (metadataChunk (below (40)));
+    }
+
+    Expectation mutate (Mutation mutation, juce::MemoryBlock& file)
+    {
+        Expectation expected;
+        const auto refused = [&expected] (juce::StringArray messages)
+        {
+            expected.exitCode = 1;
+            expected.messages = std::move (messages);
+        };
+        expected.framesRendered = frames;
+
+        switch (mutation)
+        {
+        case Mutation::emptyChunk:
+            insertAnywhere (metadataChunk (0));
+            break;
+        case Mutation::oddChunk:
+            insertAnywhere (metadataChunk (1 + 2 * below (60)));
+            break;
+
+        case Mutation::hugeMetadataChunk:
+        {
+            const std::uint32_t sizes[] = {0x7fffffff, 0xffffffff, 0xfffffff0, 0x80000000, 100000 + below (1000000)};
+            auto chunk = metadataChunk (below (64));
+            chunk.declaredBytes = sizes[below (5)];
+            insertAnywhere (chunk);
+            refused ({"chunk claims"});
+            break;
+        }
+
+        case Mutation::hugeFormatChunk:
+            chunks[formatIndex()].declaredBytes = 0x10000 + (std::int64_t)below (0xffff0000u);
+            refused ({"\"fmt \" chunk claims"});
+            break;
+
+        case Mutation::dataBeforeFormat:
+            std::swap (chunks[formatIndex()], chunks[dataIndex()]);
+            refused ({"data chunk comes before its fmt chunk"});
+            break;
+
+        case Mutation::twoDataChunks:
+            chunks.insert (chunks.begin() + (std::ptrdiff_t) (dataIndex() + 1 + below ((std::uint32_t) (chunks.size() - dataIndex()))), chunks[dataIndex()]);
+            refused ({"more than one data chunk"});
+            break;
+
+        case Mutation::rateOutsideRange:
+        {
+            const std::uint32_t rates[] = {0, below (1000), 768001 + below (0xffffffffu - 768001), 0xffffffff};
+            rateHz = rates[below (4)];
+            chunks[formatIndex()] = formatChunk (formatTag, channels, rateHz, bits);
+            refused ({juce::String (rateHz) + " Hz is outside the rates Tamsel runs at"});
+            break;
+        }
+
+        case Mutation::rateInsideRange:
+            rateHz = 1000 + below (15001);
+            chunks[formatIndex()] = formatChunk (formatTag, channels, rateHz, bits);
+            break;
+
+        case Mutation::channelCount:
+        {
+            const auto count = below (2) == 0 ? 0 : 3 + below (65533);
+            setFormatField (2, count);
+            refused ({juce::String (count) + " channels; only mono and stereo"});
+            break;
+        }
+
+        case Mutation::bitDepth:
+        {
+            auto depth = below (65536);
+            while (depth == 8 || depth == 16 || depth == 24 || depth == 32)
+                depth = below (65536);
+            setFormatField (14, depth);
+            refused ({juce::String (depth) + "-bit " + (formatTag == 3 ? "float" : "PCM") + " is not supported"});
+            break;
+        }
+
+        case Mutation::chunkSizeNoise:
+            chunks[below ((std::uint32_t)chunks.size())].declaredBytes = any();
+            expected.exitCode = -1;
+            break;
+
+        case Mutation::cutBeforeSamples:
+        case Mutation::cutInsideSamples:
+        case Mutation::headerByteNoise:
+        case Mutation::count:
+            break;
+        }
+
+        file = riffFile (chunks);
+        const auto samplesStart = offsetOfData() + 8;
+
+        if (mutation == Mutation::cutBeforeSamples)
+        {
+            file.setSize (below ((std::uint32_t)samplesStart));
+            refused ({"not a WAV file", "chunk claims", "ends before its"});
+        }
+        else if (mutation == Mutation::cutInsideSamples)
+        {
+            const auto frameBytes = channels * bits / 8;
+            const auto framesLeft = (int)below ((std::uint32_t)frames);
+            file.setSize (samplesStart + (size_t)(framesLeft * frameBytes) + below ((std::uint32_t)frameBytes));
+            expected.exitCode = 3;
+            expected.messages = {"ends after " + juce::String (framesLeft) + " of " + juce::String (frames) + " samples"};
+            expected.framesRendered = framesLeft;
+        }
+        else if (mutation == Mutation::headerByteNoise)
+        {
+            for (auto changes = 1 + below (4); changes > 0; --changes)
+                file[below ((std::uint32_t)samplesStart)] = (char)below (256);
+
+            expected.exitCode = -1;
+        }
+
+        return expected;
+    }
+
+    std::uint32_t rateHz = 0;
+
+private:
+    std::mt19937 random;
+    std::vector<WavChunk> chunks;
+    int formatTag = 1, channels = 1, bits = 16, frames = 0;
+
+    WavChunk metadataChunk (std::uint32_t bytes)
+    {
+        juce::MemoryBlock body (bytes);
+        for (size_t i = 0; i < body.getSize(); ++i)
+            body[i] = (char)below (256);
+        return {metadataIds[below (std::size (metadataIds))], body};
+    }
+
+    size_t indexOf (const char* id) const
+    {
+        for (size_t i = 0; i < chunks.size(); ++i)
+            if (chunks[i].id == id)
+                return i;
+        return 0;
+    }
+
+    size_t formatIndex() const { return indexOf ("fmt "); }
+    size_t dataIndex() const { return indexOf ("data"); }
+
+    void insertAnywhere (const WavChunk& chunk) { chunks.insert (chunks.begin() + (std::ptrdiff_t)below ((std::uint32_t)chunks.size() + 1), chunk); }
+
+    void setFormatField (size_t offset, std::uint32_t value)
+    {
+        auto& body = chunks[formatIndex()].body;
+        body[offset] = (char)(value & 0xff);
+        body[offset + 1] = (char)(value >> 8);
+    }
+
+    size_t offsetOfData() const
+    {
+        size_t offset = 12;
+        for (size_t i = 0; i < dataIndex(); ++i)
+            offset += 8 + chunks[i].body.getSize() + (chunks[i].body.getSize() & 1);
+        return offset;
+    }
+};
+
+juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles | juce::File::findDirectories, false, "*"))
+        names.add (file.getFileName());
+    names.sort (false);
+    return names;
+}
+} // namespace
+
+TEST (RenderFuzz, EveryMutatedFileEndsAsItsClassSays)
+{
+    const auto folder = juce::File::createTempFile ("tamsel-render-fuzz");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto input = folder.getChildFile ("mutated.wav"), output = folder.getChildFile ("out.wav");
+    Fuzzer fuzzer (fuzzSeed);
+
+    for (int classIndex = 0; classIndex < (int)Mutation::count; ++classIndex)
+    {
+        for (int i = 0; i < casesPerClass; ++i)
+        {
+            const auto mutation = (Mutation)classIndex;
+            SCOPED_TRACE (juce::String ("seed ") + juce::String (fuzzSeed) + ", class \"" + mutationName (mutation) + "\", case " + juce::String (i));
+
+            fuzzer.makeBase();
+            juce::MemoryBlock bytes;
+            const auto expected = fuzzer.mutate (mutation, bytes);
+            output.deleteFile();
+            ASSERT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
+
+            const auto run = runRenderLimited ({"-d", "16", "-b", "1024", "-o", output.getFullPathName(), input.getFullPathName()});
+            ASSERT_FALSE (run.timedOut);
+            ASSERT_TRUE (WIFEXITED (run.status)) << run.describe();
+
+            const auto code = WEXITSTATUS (run.status);
+            const auto message = run.standardError.trimEnd();
+
+            if (expected.exitCode >= 0)
+                EXPECT_EQ (code, expected.exitCode) << run.describe();
+            else
+                EXPECT_TRUE (code == 0 || code == 1 || code == 3) << run.describe();
+
+            EXPECT_EQ (message.indexOfChar ('\n'), -1) << "one line at most: " << message;
+
+            if (!expected.messages.isEmpty())
+            {
+                bool said = false;
+                for (const auto& text : expected.messages)
+                    said = said || message.contains (text);
+                EXPECT_TRUE (said) << message << "\nexpected one of: " << expected.messages.joinIntoString (" | ");
+            }
+
+            if (code == 1)
+            {
+                EXPECT_TRUE (message.startsWith ("tamsel-render: mutated.wav: ")) << message;
+                EXPECT_EQ (namesIn (folder).joinIntoString (" "), juce::String ("mutated.wav"));
+                continue;
+            }
+
+            EXPECT_EQ (namesIn (folder).joinIntoString (" "), juce::String ("mutated.wav out.wav"));
+
+            if (code == 0)
+            {
+                EXPECT_TRUE (message.isEmpty()) << message;
+            }
+
+            std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (output.createInputStream().release(), true));
+            ASSERT_NE (reader, nullptr);
+            EXPECT_EQ (reader->numChannels, 2u);
+
+            if (expected.exitCode >= 0 && expected.framesRendered >= 0)
+            {
+                EXPECT_EQ (reader->lengthInSamples, expected.framesRendered + (juce::int64)std::ceil (3.0 * fuzzer.rateHz));
+            }
+        }
+    }
+
+    folder.deleteRecursively();
+}

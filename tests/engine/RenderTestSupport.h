@@ -1,0 +1,193 @@
+#pragma once
+
+// tamsel-render run as a separate process under limits, and WAV files built chunk by
+// chunk, for tests that feed it hostile files.
+#include <juce_core/juce_core.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace tamsel::test
+{
+struct LimitedRun
+{
+    bool timedOut = false;
+    int status = 0; // as waitpid gives it
+    juce::String standardError;
+
+    bool exitedWith (int code) const { return !timedOut && WIFEXITED (status) && WEXITSTATUS (status) == code; }
+
+    juce::String describe() const
+    {
+        if (timedOut)
+            return "still running at the time limit";
+
+        if (WIFSIGNALED (status))
+            return "killed by signal " + juce::String (WTERMSIG (status)) + ": " + standardError;
+
+        return "exit " + juce::String (WEXITSTATUS (status)) + ": " + standardError;
+    }
+};
+
+// Runs tamsel-render with the given arguments under an address-space limit and a time
+// limit, standard output thrown away, standard error kept, every signal at its default.
+inline LimitedRun runRenderLimited (const juce::StringArray& arguments, int timeLimitSeconds = 20,
+                                    std::uint64_t memoryLimitBytes = std::uint64_t (1) << 30)
+{
+    std::vector<std::string> strings{TAMSEL_RENDER_PROGRAM};
+    for (const auto& argument : arguments)
+        strings.push_back (argument.toStdString());
+
+    std::vector<char*> argv;
+    for (auto& string : strings)
+        argv.push_back (string.data());
+    argv.push_back (nullptr);
+
+    LimitedRun run;
+    int ends[2];
+
+    if (pipe2 (ends, O_CLOEXEC) != 0)
+        return run;
+
+    const auto pid = fork();
+
+    if (pid == 0)
+    {
+        // Only async-signal-safe calls between fork and exec.
+        const rlimit memory{memoryLimitBytes, memoryLimitBytes}, noCore{0, 0};
+        setrlimit (RLIMIT_AS, &memory);
+        setrlimit (RLIMIT_CORE, &noCore);
+
+        struct sigaction byDefault
+        {
+        };
+        byDefault.sa_handler = SIG_DFL;
+        for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
+            sigaction (signalNumber, &byDefault, nullptr);
+
+        sigset_t none;
+        sigemptyset (&none);
+        sigprocmask (SIG_SETMASK, &none, nullptr);
+
+        const auto devNull = open ("/dev/null", O_WRONLY);
+        dup2 (devNull, STDOUT_FILENO);
+        dup2 (ends[1], STDERR_FILENO);
+        execve (argv[0], argv.data(), environ);
+        _exit (127);
+    }
+
+    close (ends[1]);
+
+    if (pid < 0)
+    {
+        close (ends[0]);
+        return run;
+    }
+
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 1000.0 * timeLimitSeconds;
+    juce::MemoryOutputStream text;
+    char buffer[4096];
+
+    for (;;)
+    {
+        const auto leftMs = deadline - juce::Time::getMillisecondCounterHiRes();
+
+        if (leftMs <= 0.0)
+        {
+            run.timedOut = true;
+            kill (pid, SIGKILL);
+            break;
+        }
+
+        pollfd waiting{ends[0], POLLIN, 0};
+
+        if (poll (&waiting, 1, (int)std::min (leftMs, 1000.0)) <= 0)
+            continue;
+
+        const auto bytes = read (ends[0], buffer, sizeof (buffer));
+
+        if (bytes < 0 && errno == EINTR)
+            continue;
+
+        if (bytes <= 0)
+            break;
+
+        if (text.getDataSize() < 65536)
+            text.write (buffer, (size_t)bytes);
+    }
+
+    close (ends[0]);
+
+    // The program closed standard error; it ends a moment later, or is killed at the limit.
+    while (waitpid (pid, &run.status, WNOHANG) == 0)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+        {
+            run.timedOut = true;
+            kill (pid, SIGKILL);
+            waitpid (pid, &run.status, 0);
+            break;
+        }
+
+        juce::Thread::sleep (1);
+    }
+
+    run.standardError = text.toString();
+    return run;
+}
+
+// One chunk of a RIFF file; its size field says declaredBytes when set, the body's size
+// otherwise.
+struct WavChunk
+{
+    std::string id;
+    juce::MemoryBlock body;
+    std::int64_t declaredBytes = -1;
+};
+
+inline WavChunk formatChunk (int formatTag, int channels, std::uint32_t rateHz, int bits)
+{
+    juce::MemoryOutputStream body;
+    const auto blockAlign = channels * bits / 8;
+    body.writeShort ((short)formatTag);
+    body.writeShort ((short)channels);
+    body.writeInt ((int)rateHz);
+    body.writeInt ((int)(rateHz * (std::uint32_t)blockAlign));
+    body.writeShort ((short)blockAlign);
+    body.writeShort ((short)bits);
+    return {"fmt ", body.getMemoryBlock()};
+}
+
+// "RIFF", its size, "WAVE", then the chunks, each padded to an even size. The RIFF
+// size is the body's unless given.
+inline juce::MemoryBlock riffFile (const std::vector<WavChunk>& chunks, std::int64_t riffBytes = -1)
+{
+    juce::MemoryOutputStream body;
+    body.write ("WAVE", 4);
+
+    for (const auto& chunk : chunks)
+    {
+        body.write (chunk.id.data(), 4);
+        body.writeInt ((int)(std::uint32_t) (chunk.declaredBytes >= 0 ? (std::uint64_t)chunk.declaredBytes : chunk.body.getSize()));
+        body << chunk.body;
+
+        if (chunk.body.getSize() % 2 != 0)
+            body.writeByte (0);
+    }
+
+    juce::MemoryOutputStream file;
+    file.write ("RIFF", 4);
+    file.writeInt ((int)(std::uint32_t) (riffBytes >= 0 ? (std::uint64_t)riffBytes : body.getDataSize()));
+    file << body.getMemoryBlock();
+    return file.getMemoryBlock();
+}
+} // namespace tamsel::test

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tamsel::render
+{
+// Where a WAV file keeps its samples and how they are stored, found by walking its
+// RIFF or RF64 chunk list without trusting any size it declares beyond what the file
+// holds. Only "fmt " and "data" are read; every other chunk is stepped over by its
+// size and never parsed.
+struct WavLayout
+{
+    int formatTag = 0;          // 1 PCM or 3 float; an extensible file gives its sub-format's
+    bool knownSubFormat = true; // false: an extensible file of another sub-format
+    std::uint32_t channels = 0;
+    std::uint32_t sampleRateHz = 0;
+    std::uint32_t bitsPerSample = 0;
+    std::uint64_t dataStart = 0;          // the first sample byte's offset in the file
+    std::uint64_t dataBytesAnnounced = 0; // what the data chunk says it holds
+    std::uint64_t dataBytesHeld = 0;      // what the file holds of it
+
+    bool isFloat() const { return formatTag == 3; }
+};
+
+struct WavWalkResult
+{
+    bool found = false;
+    WavLayout layout;
+    std::string error; // why the file cannot be read, when not found
+};
+
+// Reads `bytes` bytes at `offset` into `destination`; false when it cannot.
+using ReadAt = std::function<bool (std::uint64_t offset, void* destination, std::size_t bytes)>;
+
+// Reads at most a few bytes per chunk, so its cost is bounded by the file's size.
+WavWalkResult walkWavChunks (const ReadAt& readAt, std::uint64_t fileSizeBytes);
+} // namespace tamsel::render
