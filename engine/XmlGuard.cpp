@@ -236,6 +236,15 @@ private:
 
     bool stopped() const noexcept { return verdict != XmlVerdict::safe; }
 
+    bool countName() noexcept
+    {
+        if (++names <= maximumStateNames)
+            return true;
+
+        verdict = XmlVerdict::tooCostly;
+        return false;
+    }
+
     uint32_t readNextChar() noexcept
     {
         if (input >= end)
@@ -364,6 +373,12 @@ private:
 
             if (c == '&')
             {
+                if (++references > maximumStateReferences)
+                {
+                    verdict = XmlVerdict::tooCostly;
+                    return;
+                }
+
                 readEntity();
                 continue;
             }
@@ -537,6 +552,10 @@ private:
         }
 
         input = nameEnd;
+        int attributes = 0;
+
+        if (! countName())
+            return true;
 
         for (;;)
         {
@@ -569,6 +588,14 @@ private:
             if (readNextChar() != '=')
                 break;
 
+            // JUCE keeps the attribute, and pools its name, only once a quote follows;
+            // counting it from here on is never fewer than JUCE makes.
+            if (! countName() || ++attributes > maximumAttributesPerElement)
+            {
+                verdict = XmlVerdict::tooCostly;
+                return true;
+            }
+
             skipNextWhiteSpace();
 
             if (byteAt (input) != '"' && byteAt (input) != '\'')
@@ -586,6 +613,8 @@ private:
     size_t input = 0;
     bool outOfData = false;
     int depth = 0;
+    int references = 0;
+    int names = 0;
     XmlVerdict verdict = XmlVerdict::safe;
 };
 } // namespace

@@ -6,6 +6,8 @@
 #include "DistanceParameter.h"
 #include "EngineTestSupport.h"
 #include "StateBlockSupport.h"
+#include "StateCostBlocks.h"
+#include "XmlGuard.h"
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -482,8 +484,9 @@ TEST (StateFuzz, DeepNestingIsRefusedWithoutHarm)
 
 TEST (StateFuzz, ModestNestingStillLoadsAndSurvives)
 {
-    const auto text = stateXml ("<STATE><PARAM id=\"distance\" value=\"40.0\"/><EXTRA>" + nested (40, "<LEAF/>")
-                                + "</EXTRA></STATE>");
+    // The root and EXTRA are two levels; the chain fills the rest of what is accepted.
+    const auto text = stateXml ("<STATE><PARAM id=\"distance\" value=\"40.0\"/><EXTRA>"
+                                + nested (tamsel::state::maximumStateNesting - 2, "<LEAF/>") + "</EXTRA></STATE>");
     const auto block = makeStateBlock (text);
     TamselProcessor processor;
     juce::MemoryBlock saved;
@@ -496,15 +499,30 @@ TEST (StateFuzz, ModestNestingStillLoadsAndSurvives)
     EXPECT_NE (blockText (saved).find ("<LEAF/>"), std::string::npos);
 }
 
-TEST (StateFuzz, HugeStatesLoad)
+TEST (StateFuzz, StatesUpToTheCapLoadAndLargerOnesAreRefused)
 {
-    // A megabyte of siblings: slow to read, but read correctly.
-    std::string siblings;
-    for (int i = 0; i < 20000; ++i)
-        siblings += "<X id=\"" + std::to_string (i) + "\" pad=\"" + std::string (20, 'p') + "\"/>";
+    // Siblings with long values, as many as fit (and fewer names than the limit):
+    // read correctly up to the cap.
+    const auto siblings = [] (size_t bytes)
+    {
+        const auto head = stateXml ("<STATE>");
+        const std::string tail = "<PARAM id=\"distance\" value=\"55\"/></STATE>";
+        std::string body;
+        for (int i = 0; head.size() + body.size() + tail.size() + 9 + 240 <= bytes; ++i)
+            body += "<X id=\"" + std::to_string (i) + "\" pad=\"" + std::string (200, 'p') + "\"/>";
+        body += "<X pad=\"" + std::string (bytes - 9 - head.size() - body.size() - tail.size() - 11, 'p') + "\"/>";
+        return makeStateBlock (head + body + tail);
+    };
 
-    const auto block = makeStateBlock (stateXml ("<STATE>" + siblings + "<PARAM id=\"distance\" value=\"55\"/></STATE>"));
-    TamselProcessor processor;
-    runOnHostSizedStack ([&] { processor.setStateInformation (block.getData(), (int) block.getSize()); });
-    EXPECT_NEAR (distanceOf (processor), 55.0f, 1.0e-4f);
+    for (const auto bytes : { (size_t) tamsel::state::maximumStateBlockBytes, (size_t) tamsel::state::maximumStateBlockBytes + 1 })
+    {
+        const auto block = siblings (bytes);
+        ASSERT_EQ (block.getSize(), bytes);
+        TamselProcessor processor;
+        setDistance (processor, 30.0f);
+        const auto before = distanceOf (processor);
+        runHostileInput ("siblings", [&] { processor.setStateInformation (block.getData(), (int) block.getSize()); });
+        EXPECT_NEAR (distanceOf (processor), bytes <= (size_t) tamsel::state::maximumStateBlockBytes ? 55.0f : before, 1.0e-4f)
+            << bytes << " bytes";
+    }
 }

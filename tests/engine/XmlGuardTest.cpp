@@ -25,6 +25,7 @@ std::string verdictName (XmlVerdict verdict)
         case XmlVerdict::entity: return "entity";
         case XmlVerdict::tooDeep: return "tooDeep";
         case XmlVerdict::neverEnds: return "neverEnds";
+        case XmlVerdict::tooCostly: return "tooCostly";
     }
     return "?";
 }
