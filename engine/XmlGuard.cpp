@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+// The walk below mirrors JUCE 7.0.5's XML reader step by step; another version may
+// read differently, so an upgrade must review the walk first.
+static_assert (JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 5,
+               "XmlGuard.cpp mirrors JUCE 7.0.5's XmlDocument: review it against this JUCE's reader, then update this check");
+
 namespace tamsel::state
 {
 namespace
