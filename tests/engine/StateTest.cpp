@@ -276,6 +276,7 @@ std::vector<LoadRow> loadRows()
         // Nesting, counted as JUCE's reader recurses, however the text hides it.
         { "DeepestNestingAccepted", nestedBelowTheRoot (tamsel::state::maximumStateNesting - 1), 40.0f },
         { "OneLevelTooDeep", nestedBelowTheRoot (tamsel::state::maximumStateNesting), unchanged },
+        { "ThirtyTwoLevels", nestedBelowTheRoot (32), unchanged },
         { "NestingWrittenWithOverlongTwoByteLessThan", nestedBelowTheRoot (5000, "\xc0\xbc"), unchanged },
         { "NestingWrittenWithOverlongThreeByteLessThan", nestedBelowTheRoot (5000, "\xe0\x80\xbc"), unchanged },
         { "NestingWrittenWithOverlongFourByteLessThan", nestedBelowTheRoot (5000, "\xf0\x80\x80\xbc"), unchanged },
