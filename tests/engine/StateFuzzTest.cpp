@@ -480,21 +480,23 @@ TEST (StateFuzz, MutatedAndRandomBlocksRestoreOrLeaveTheDistance)
     TamselProcessor processor, reloaded;
 
     // The blocks are read on a host-sized stack: one that overflows it crashes the test.
-    runOnHostSizedStack ([&]
-                         {
-                             for (int i = 0; i < 6000; ++i)
-                             {
-                                 // Move away now and then, so that a block that restores is seen to restore.
-                                 if (i % 7 == 0)
-                                     setDistance (processor, 8.0f + (float) (i % 70));
+    runHostileInput (
+        "seed " + std::to_string (seed),
+        [&]
+        {
+            for (int i = 0; i < 6000; ++i)
+            {
+                // Move away now and then, so that a block that restores is seen to restore.
+                if (i % 7 == 0)
+                    setDistance (processor, 8.0f + (float) (i % 70));
 
-                                 checkBlock (processor, reloaded, mutator.next(),
-                                             "seed " + std::to_string (seed) + ", block " + std::to_string (i));
+                checkBlock (processor, reloaded, mutator.next(), "seed " + std::to_string (seed) + ", block " + std::to_string (i));
 
-                                 if (testing::Test::HasFatalFailure())
-                                     return;
-                             }
-                         });
+                if (testing::Test::HasFatalFailure())
+                    return;
+            }
+        },
+        120000);
 }
 
 namespace

@@ -195,9 +195,9 @@ juce::MemoryBlock withAttributes (int elements, int attributesEach)
     return makeStateBlock (paramState (param40 + body));
 }
 
-// 50 digits: a four, an exponent sign and 48 nines.
-const std::string fiftyDigitsDown = "4e-" + std::string (48, '9');
-const std::string fiftyDigitsUp = "4e" + std::string (48, '9');
+// 50 digits: a four and 49 nines in the exponent.
+const std::string fiftyDigitsDown = "4e-" + std::string (49, '9');
+const std::string fiftyDigitsUp = "4e" + std::string (49, '9');
 
 std::vector<LoadRow> loadRows()
 {
@@ -349,11 +349,12 @@ TEST_P (StateLoad, RestoresOrLeavesTheDistance)
         juce::MemoryBlock saved;
 
         // As a host does: on a worker thread with a small stack.
-        runOnHostSizedStack ([&]
-                             {
-                                 loadState (processor, GetParam().block);
-                                 saved = saveState (processor);
-                             });
+        runHostileInput (GetParam().name,
+                         [&]
+                         {
+                             loadState (processor, GetParam().block);
+                             saved = saveState (processor);
+                         });
 
         if (GetParam().expectedMetres == unchanged)
             EXPECT_EQ (distanceOf (processor), before);
