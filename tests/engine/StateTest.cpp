@@ -103,6 +103,7 @@ TEST (State, SaveAndLoadRoundTrip)
         setDistance (a, metres);
         loadState (b, saveState (a));
         EXPECT_EQ (distanceOf (b), distanceOf (a)) << metres;
+        EXPECT_EQ (saveState (b), saveState (a)) << metres;
     }
 }
 
