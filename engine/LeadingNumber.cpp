@@ -1,5 +1,4 @@
 #include "LeadingNumber.h"
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <limits>

@@ -6,9 +6,11 @@
 namespace
 {
 // The loudest input sample the model is given, 2^32 (+193 dBFS), far above any real
-// signal. The model is linear with a gain of at most about 12 from any input pattern
-// to its output or its state, so nothing in it comes near the largest float; a sample
-// of 3.4e38 once overflowed its sums and left every later output NaN.
+// signal. The model is linear: its output never exceeds about 12 times the loudest
+// input (the sum of its impulse response's magnitudes at any distance and rate), and
+// its sums and feedback lines stay within a few times that, so nothing in it comes
+// near the largest float. A sample of 3.4e38 once overflowed its sums and left every
+// later output NaN.
 constexpr float largestInputMagnitude = 4294967296.0f;
 
 // One NaN or infinity from the host would stay in the street's echoes and feedback
