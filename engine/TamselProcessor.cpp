@@ -5,13 +5,43 @@
 
 namespace
 {
+// The loudest input sample the model is given, 2^32 (+193 dBFS), far above any real
+// signal. The model is linear: its output never exceeds about 12 times the loudest
+// input (the sum of its impulse response's magnitudes at any distance and rate), and
+// its sums and feedback lines stay within a few times that, so nothing in it comes
+// near the largest float. A sample of 3.4e38 once overflowed its sums and left every
+// later output NaN.
+constexpr float largestInputMagnitude = 4294967296.0f;
+
 // One NaN or infinity from the host would stay in the street's echoes and feedback
 // lines for good, so every later block came out as NaN: such a sample is heard as 0.
-void silenceNonFiniteSamples (float* samples, int numSamples)
+// A finite sample beyond the bound is heard at the bound; every other one is left
+// exactly as it is.
+void boundInputSamples (float* samples, int numSamples)
 {
     for (int i = 0; i < numSamples; ++i)
-        if (! std::isfinite (samples[i]))
+    {
+        const auto sample = samples[i];
+
+        if (! std::isfinite (sample))
             samples[i] = 0.0f;
+        else if (sample > largestInputMagnitude)
+            samples[i] = largestInputMagnitude;
+        else if (sample < -largestInputMagnitude)
+            samples[i] = -largestInputMagnitude;
+    }
+}
+
+// Zero times a finite sample is zero; times an infinity or a NaN it is NaN, which
+// stays NaN through the sum.
+bool holdsNonFiniteSamples (const float* samples, int numSamples)
+{
+    auto probe = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+        probe += samples[i] * 0.0f;
+
+    return ! (probe == 0.0f);
 }
 } // namespace
 
@@ -64,10 +94,21 @@ void TamselProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         buffer.clear (channel, 0, numSamples);
 
     for (int channel = 0; channel < numIns; ++channel)
-        silenceNonFiniteSamples (buffer.getWritePointer (channel), numSamples);
+        boundInputSamples (buffer.getWritePointer (channel), numSamples);
 
     street.targetDistance = juce::jlimit (8.0, 80.0, (double) distanceValue->load());
     street.process (buffer.getArrayOfWritePointers(), numIns, numSamples);
+
+    // The last resort, should the model ever go wrong despite the bound: a block that
+    // is not all finite is heard as silence, and the model starts again from silence
+    // so that the next block is finite.
+    if (holdsNonFiniteSamples (buffer.getReadPointer (0), numSamples)
+        || holdsNonFiniteSamples (buffer.getReadPointer (1), numSamples))
+    {
+        buffer.clear (0, 0, numSamples);
+        buffer.clear (1, 0, numSamples);
+        street.reset();
+    }
 
     updateOutputMeter (buffer, numSamples);
 }

@@ -56,5 +56,8 @@ private:
     std::atomic<float>* distanceValue = nullptr;  // "distance" in metres; set in the constructor
     StreetModel street;
 
+    // Lets tests put the model in states that no input can reach.
+    friend struct TamselProcessorTestAccess;
+
     JUCE_DECLARE_NON_COPYABLE (TamselProcessor)
 };

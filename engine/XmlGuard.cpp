@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+// The walk below mirrors JUCE 7.0.5's XML reader step by step; another version may
+// read differently, so an upgrade must review the walk first.
+static_assert (JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 5,
+               "XmlGuard.cpp mirrors JUCE 7.0.5's XmlDocument: review it against this JUCE's reader, then update this check");
+
 namespace tamsel::state
 {
 namespace
@@ -236,6 +241,15 @@ private:
 
     bool stopped() const noexcept { return verdict != XmlVerdict::safe; }
 
+    bool countName() noexcept
+    {
+        if (++names <= maximumStateNames)
+            return true;
+
+        verdict = XmlVerdict::tooCostly;
+        return false;
+    }
+
     uint32_t readNextChar() noexcept
     {
         if (input >= end)
@@ -364,6 +378,12 @@ private:
 
             if (c == '&')
             {
+                if (++references > maximumStateReferences)
+                {
+                    verdict = XmlVerdict::tooCostly;
+                    return;
+                }
+
                 readEntity();
                 continue;
             }
@@ -537,6 +557,10 @@ private:
         }
 
         input = nameEnd;
+        int attributes = 0;
+
+        if (! countName())
+            return true;
 
         for (;;)
         {
@@ -569,6 +593,14 @@ private:
             if (readNextChar() != '=')
                 break;
 
+            // JUCE keeps the attribute, and pools its name, only once a quote follows;
+            // counting it from here on is never fewer than JUCE makes.
+            if (! countName() || ++attributes > maximumAttributesPerElement)
+            {
+                verdict = XmlVerdict::tooCostly;
+                return true;
+            }
+
             skipNextWhiteSpace();
 
             if (byteAt (input) != '"' && byteAt (input) != '\'')
@@ -586,6 +618,8 @@ private:
     size_t input = 0;
     bool outOfData = false;
     int depth = 0;
+    int references = 0;
+    int names = 0;
     XmlVerdict verdict = XmlVerdict::safe;
 };
 } // namespace

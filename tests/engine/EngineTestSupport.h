@@ -5,6 +5,12 @@
 #include <cstdint>
 #include <memory>
 
+// The model inside the processor, for putting it in states no input reaches.
+struct TamselProcessorTestAccess
+{
+    static StreetModel& street (TamselProcessor& processor) { return processor.street; }
+};
+
 namespace tamsel::test
 {
 inline juce::AudioParameterFloat& distanceParameter (TamselProcessor& processor)

@@ -6,6 +6,8 @@
 #include "DistanceParameter.h"
 #include "EngineTestSupport.h"
 #include "StateBlockSupport.h"
+#include "StateCostBlocks.h"
+#include "XmlGuard.h"
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -65,15 +67,18 @@ bool isWellFormedUtf8 (const unsigned char* bytes, size_t size)
 // XML: no "<!" anywhere (so no DOCTYPE, nor a comment or CDATA to hide anything in), no
 // processing instruction but a leading XML declaration (JUCE never finishes one that
 // text follows), an '&' only as a predefined entity or a short reference to a real
-// character, and too few '<' to nest past the limit. The state reader must accept such
-// text, so for it the oracle can ask JUCE's parser what the block holds.
+// character, and too few '<', '=' and '&' to pass the limits on nesting, names,
+// attributes and references. The state reader must accept such text, so for it the
+// oracle can ask JUCE's parser what the block holds.
 bool isPlainXmlText (const std::string& text)
 {
     const auto declarationEnd = text.rfind ("<?xml", 0) == 0 ? text.find ("?>") : std::string::npos;
     const auto afterDeclaration = declarationEnd == std::string::npos ? 0 : declarationEnd + 2;
 
     if (text.find ("<!") != std::string::npos || text.find ("<?", afterDeclaration) != std::string::npos
-        || std::count (text.begin(), text.end(), '<') > 256)
+        || std::count (text.begin(), text.end(), '<') > tamsel::state::maximumStateNesting
+        || std::count (text.begin(), text.end(), '=') > tamsel::state::maximumAttributesPerElement
+        || std::count (text.begin(), text.end(), '&') > tamsel::state::maximumStateReferences)
         return false;
 
     for (auto at = text.find ('&'); at != std::string::npos; at = text.find ('&', at + 1))
@@ -112,6 +117,22 @@ bool isPlainXmlText (const std::string& text)
     return true;
 }
 
+bool holdsAnAttributeTwice (const juce::XmlElement& element)
+{
+    const auto count = element.getNumAttributes();
+
+    for (int i = 1; i < count; ++i)
+        for (int j = 0; j < i; ++j)
+            if (element.getAttributeName (i) == element.getAttributeName (j))
+                return true;
+
+    for (auto* child : element.getChildIterator())
+        if (holdsAnAttributeTwice (*child))
+            return true;
+
+    return false;
+}
+
 // What a block should do, judged independently of the processor.
 struct Expectation
 {
@@ -131,7 +152,7 @@ Expectation expectedOutcome (const juce::MemoryBlock& block)
     const auto size = (int64_t) block.getSize();
     const auto* bytes = static_cast<const unsigned char*> (block.getData());
 
-    if (size <= 8)
+    if (size <= 8 || size > tamsel::state::maximumStateBlockBytes)
         return { Expectation::unchanged };
 
     const auto word = [bytes] (int offset)
@@ -158,6 +179,14 @@ Expectation expectedOutcome (const juce::MemoryBlock& block)
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("STATE"))
         return { Expectation::unchanged };
+
+    // XML allows no attribute twice on one element; JUCE's value tree keeps both, and
+    // names beginning "base64:" lose that prefix when their value decodes.
+    if (holdsAnAttributeTwice (*xml))
+        return { Expectation::unchanged };
+
+    if (text.find ("base64:") != std::string::npos)
+        return { Expectation::harmless };
 
     std::optional<float> metres;
 
@@ -205,6 +234,23 @@ class BlockMutator
 {
 public:
     explicit BlockMutator (uint32_t seed) : random (seed) {}
+
+    // One of the mutations that keep most of a block: cuts, flipped bytes, a wrong
+    // length, bad UTF-8, markup, a repeated span.
+    juce::MemoryBlock mutate (const juce::MemoryBlock& block)
+    {
+        switch (pick (6))
+        {
+            case 0: return truncate (block);
+            case 1: return flipBytes (block);
+            case 2: return withLength (block);
+            case 3: return insertIntoText (block, badUtf8());
+            case 4: return insertIntoText (block, markup());
+            default: return duplicateSpan (block);
+        }
+    }
+
+    size_t pickSize (size_t largest) { return 1 + pick (largest); }
 
     juce::MemoryBlock next()
     {
@@ -434,21 +480,23 @@ TEST (StateFuzz, MutatedAndRandomBlocksRestoreOrLeaveTheDistance)
     TamselProcessor processor, reloaded;
 
     // The blocks are read on a host-sized stack: one that overflows it crashes the test.
-    runOnHostSizedStack ([&]
-                         {
-                             for (int i = 0; i < 6000; ++i)
-                             {
-                                 // Move away now and then, so that a block that restores is seen to restore.
-                                 if (i % 7 == 0)
-                                     setDistance (processor, 8.0f + (float) (i % 70));
+    runHostileInput (
+        "seed " + std::to_string (seed),
+        [&]
+        {
+            for (int i = 0; i < 6000; ++i)
+            {
+                // Move away now and then, so that a block that restores is seen to restore.
+                if (i % 7 == 0)
+                    setDistance (processor, 8.0f + (float) (i % 70));
 
-                                 checkBlock (processor, reloaded, mutator.next(),
-                                             "seed " + std::to_string (seed) + ", block " + std::to_string (i));
+                checkBlock (processor, reloaded, mutator.next(), "seed " + std::to_string (seed) + ", block " + std::to_string (i));
 
-                                 if (testing::Test::HasFatalFailure())
-                                     return;
-                             }
-                         });
+                if (testing::Test::HasFatalFailure())
+                    return;
+            }
+        },
+        120000);
 }
 
 namespace
@@ -464,6 +512,36 @@ std::string nested (int depth, const std::string& inner)
     return text;
 }
 } // namespace
+
+TEST (StateFuzz, CostClassesAtAnySizeStayQuickAndRestoreOrLeaveTheDistance)
+{
+    // Each class of costly block at the cap, one byte over it and at random sizes below,
+    // as built and mutated; each block read under its own time and memory limit.
+    constexpr uint32_t seed = 16160;
+    BlockMutator mutator (seed);
+    TamselProcessor processor, reloaded;
+    const auto cap = (size_t) tamsel::state::maximumStateBlockBytes;
+
+    for (const auto& [name, costClass] : allCostClasses())
+    {
+        for (int i = 0; i < 12; ++i)
+        {
+            const auto size = i == 0 ? cap : i == 1 ? cap + 1 : mutator.pickSize (cap);
+            auto block = makeCostBlock (costClass, size);
+
+            if (i >= 4)
+                block = mutator.mutate (block);
+
+            setDistance (processor, 8.0f + (float) (i * 5));
+            const auto where = std::string (name) + ", seed " + std::to_string (seed) + ", block " + std::to_string (i) + " of "
+                               + std::to_string (block.getSize()) + " bytes";
+            runHostileInput (where, [&] { checkBlock (processor, reloaded, block, where); }, 5000);
+
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
 
 TEST (StateFuzz, DeepNestingIsRefusedWithoutHarm)
 {
@@ -482,8 +560,9 @@ TEST (StateFuzz, DeepNestingIsRefusedWithoutHarm)
 
 TEST (StateFuzz, ModestNestingStillLoadsAndSurvives)
 {
-    const auto text = stateXml ("<STATE><PARAM id=\"distance\" value=\"40.0\"/><EXTRA>" + nested (40, "<LEAF/>")
-                                + "</EXTRA></STATE>");
+    // The root and EXTRA are two levels; the chain fills the rest of what is accepted.
+    const auto text = stateXml ("<STATE><PARAM id=\"distance\" value=\"40.0\"/><EXTRA>"
+                                + nested (tamsel::state::maximumStateNesting - 2, "<LEAF/>") + "</EXTRA></STATE>");
     const auto block = makeStateBlock (text);
     TamselProcessor processor;
     juce::MemoryBlock saved;
@@ -496,15 +575,30 @@ TEST (StateFuzz, ModestNestingStillLoadsAndSurvives)
     EXPECT_NE (blockText (saved).find ("<LEAF/>"), std::string::npos);
 }
 
-TEST (StateFuzz, HugeStatesLoad)
+TEST (StateFuzz, StatesUpToTheCapLoadAndLargerOnesAreRefused)
 {
-    // A megabyte of siblings: slow to read, but read correctly.
-    std::string siblings;
-    for (int i = 0; i < 20000; ++i)
-        siblings += "<X id=\"" + std::to_string (i) + "\" pad=\"" + std::string (20, 'p') + "\"/>";
+    // Siblings with long values, as many as fit (and fewer names than the limit):
+    // read correctly up to the cap.
+    const auto siblings = [] (size_t bytes)
+    {
+        const auto head = stateXml ("<STATE>");
+        const std::string tail = "<PARAM id=\"distance\" value=\"55\"/></STATE>";
+        std::string body;
+        for (int i = 0; head.size() + body.size() + tail.size() + 9 + 240 <= bytes; ++i)
+            body += "<X id=\"" + std::to_string (i) + "\" pad=\"" + std::string (200, 'p') + "\"/>";
+        body += "<X pad=\"" + std::string (bytes - 9 - head.size() - body.size() - tail.size() - 11, 'p') + "\"/>";
+        return makeStateBlock (head + body + tail);
+    };
 
-    const auto block = makeStateBlock (stateXml ("<STATE>" + siblings + "<PARAM id=\"distance\" value=\"55\"/></STATE>"));
-    TamselProcessor processor;
-    runOnHostSizedStack ([&] { processor.setStateInformation (block.getData(), (int) block.getSize()); });
-    EXPECT_NEAR (distanceOf (processor), 55.0f, 1.0e-4f);
+    for (const auto bytes : { (size_t) tamsel::state::maximumStateBlockBytes, (size_t) tamsel::state::maximumStateBlockBytes + 1 })
+    {
+        const auto block = siblings (bytes);
+        ASSERT_EQ (block.getSize(), bytes);
+        TamselProcessor processor;
+        setDistance (processor, 30.0f);
+        const auto before = distanceOf (processor);
+        runHostileInput ("siblings", [&] { processor.setStateInformation (block.getData(), (int) block.getSize()); });
+        EXPECT_NEAR (distanceOf (processor), bytes <= (size_t) tamsel::state::maximumStateBlockBytes ? 55.0f : before, 1.0e-4f)
+            << bytes << " bytes";
+    }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "EngineTestSupport.h"
 #include "StateBlockSupport.h"
+#include "StateCostBlocks.h"
 #include "XmlGuard.h"
 #include <cmath>
 #include <cstdlib>
@@ -102,6 +103,7 @@ TEST (State, SaveAndLoadRoundTrip)
         setDistance (a, metres);
         loadState (b, saveState (a));
         EXPECT_EQ (distanceOf (b), distanceOf (a)) << metres;
+        EXPECT_EQ (saveState (b), saveState (a)) << metres;
     }
 }
 
@@ -172,6 +174,31 @@ const std::string selfReferringEntity = stateXml ("<!DOCTYPE STATE [<!ENTITY a \
 const std::string nestingAfterAStrayQuote = paramState (param40 + "<A \"" + repeated ("<N>", 5000) + repeated ("</N>", 5000));
 const std::string nestingAfterCloseTagsInAComment = paramState (param40 + "<!-->" + repeated ("</N>", 5000) + "-->"
                                                                 + repeated ("<N>", 5000) + repeated ("</N>", 5000));
+
+// A valid distance of 40 m and an element whose value pads the block to the given size.
+juce::MemoryBlock paddedTo (size_t blockBytes)
+{
+    const auto bare = paramState (param40 + "<X v=\"\"/>");
+    return makeStateBlock (paramState (param40 + "<X v=\"" + std::string (blockBytes - 9 - bare.size(), 'p') + "\"/>"));
+}
+
+// A valid distance of 40 m beside elements with the given numbers of attributes.
+juce::MemoryBlock withAttributes (int elements, int attributesEach)
+{
+    std::string body;
+    for (int e = 0; e < elements; ++e)
+    {
+        body += "<E" + std::to_string (e);
+        for (int a = 0; a < attributesEach; ++a)
+            body += " a" + std::to_string (a) + "=\"\"";
+        body += "/>";
+    }
+    return makeStateBlock (paramState (param40 + body));
+}
+
+// 50 digits: a four and 49 nines in the exponent.
+const std::string fiftyDigitsDown = "4e-" + std::string (49, '9');
+const std::string fiftyDigitsUp = "4e" + std::string (49, '9');
 
 std::vector<LoadRow> loadRows()
 {
@@ -250,11 +277,40 @@ std::vector<LoadRow> loadRows()
         // Nesting, counted as JUCE's reader recurses, however the text hides it.
         { "DeepestNestingAccepted", nestedBelowTheRoot (tamsel::state::maximumStateNesting - 1), 40.0f },
         { "OneLevelTooDeep", nestedBelowTheRoot (tamsel::state::maximumStateNesting), unchanged },
+        { "ThirtyTwoLevels", nestedBelowTheRoot (32), unchanged },
         { "NestingWrittenWithOverlongTwoByteLessThan", nestedBelowTheRoot (5000, "\xc0\xbc"), unchanged },
         { "NestingWrittenWithOverlongThreeByteLessThan", nestedBelowTheRoot (5000, "\xe0\x80\xbc"), unchanged },
         { "NestingWrittenWithOverlongFourByteLessThan", nestedBelowTheRoot (5000, "\xf0\x80\x80\xbc"), unchanged },
         { "NestingAfterAStrayQuote", makeStateBlock (nestingAfterAStrayQuote), unchanged },
         { "NestingAfterCloseTagsInAComment", makeStateBlock (nestingAfterCloseTagsInAComment), unchanged },
+
+        // Blocks no larger than the cap, and within it no more of what costs JUCE's
+        // reader and writer time than a save could hold, so every load and save is quick.
+        { "LargestBlockAccepted", paddedTo ((size_t) tamsel::state::maximumStateBlockBytes), 40.0f },
+        { "OneByteOverTheCap", paddedTo ((size_t) tamsel::state::maximumStateBlockBytes + 1), unchanged },
+        { "ReferencesAtTheLimit", withValue ("40" + repeated ("&#32;", tamsel::state::maximumStateReferences)), 40.0f },
+        { "OneReferenceTooMany", withValue ("40" + repeated ("&#32;", tamsel::state::maximumStateReferences + 1)), unchanged },
+        { "AttributesAtTheLimit", withAttributes (1, tamsel::state::maximumAttributesPerElement), 40.0f },
+        { "OneAttributeTooMany", withAttributes (1, tamsel::state::maximumAttributesPerElement + 1), unchanged },
+        // The root and the distance's element hold three names.
+        { "NamesAtTheLimit", withAttributes ((tamsel::state::maximumStateNames - 3) / 8, 7), 40.0f },
+        { "TooManyNames", withAttributes ((tamsel::state::maximumStateNames - 3) / 8 + 1, 7), unchanged },
+        { "RawLessThanAtTheCap", makeCostBlock (CostClass::rawLessThanInAValue, 60000), 40.0f },
+
+        // A node that holds a property twice reads one and writes the other back.
+        { "ValueTwice", makeStateBlock (paramState ("<PARAM id=\"distance\" value=\"40\" value=\"inf\"/>")), unchanged },
+        { "IdTwice", makeStateBlock (paramState ("<PARAM id=\"distance\" id=\"other\" value=\"40\"/>")), unchanged },
+        { "ValueBesideBase64Value",
+          makeStateBlock (paramState ("<PARAM id=\"distance\" value=\"40\" base64:value=\""
+                                      + juce::MemoryBlock ("ab", 2).toBase64Encoding().toStdString() + "\"/>")), unchanged },
+        { "AttributeTwiceElsewhere", makeStateBlock (paramState (param40 + "<X a=\"1\" a=\"2\"/>")), unchanged },
+
+        // Numbers of any length read by the rules, with no overflow on the way.
+        { "ValueWithFiftyDigitNegativeExponent", withValue (fiftyDigitsDown), 8.0f },
+        { "ValueWithFiftyDigitPositiveExponent", withValue (fiftyDigitsUp), 8.0f },
+        { "ValueWithFiftyDigitMantissa", withValue ("0." + std::string (48, '0') + "4e50"), 40.0f },
+        { "ValueWithAThousandDigits", withValue ("40." + std::string (997, '0')), 40.0f },
+        { "ValueWithExponentZeros", withValue ("4e" + std::string (60, '0') + "1"), 40.0f },
 
         // JUCE's reader never finishes a processing instruction followed by text.
         { "ProcessingInstructionBeforeText", makeStateBlock (paramState (param40 + "<?pi?>text")), unchanged },
@@ -294,11 +350,12 @@ TEST_P (StateLoad, RestoresOrLeavesTheDistance)
         juce::MemoryBlock saved;
 
         // As a host does: on a worker thread with a small stack.
-        runOnHostSizedStack ([&]
-                             {
-                                 loadState (processor, GetParam().block);
-                                 saved = saveState (processor);
-                             });
+        runHostileInput (GetParam().name,
+                         [&]
+                         {
+                             loadState (processor, GetParam().block);
+                             saved = saveState (processor);
+                         });
 
         if (GetParam().expectedMetres == unchanged)
             EXPECT_EQ (distanceOf (processor), before);
@@ -395,4 +452,94 @@ TEST (State, NoBytesAtAllChangeNothing)
     processor.setStateInformation (nullptr, 0);
     processor.setStateInformation (nullptr, 100);
     EXPECT_EQ (distanceOf (processor), before);
+}
+
+namespace
+{
+class StateCost : public testing::TestWithParam<std::pair<const char*, CostClass>>
+{
+};
+} // namespace
+
+TEST_P (StateCost, LoadSaveAndReloadAtTheCapAreQuickAndAgree)
+{
+    // Each class as large as the cap allows: accepted or refused, the state in use is
+    // what a save stores, the save is within the cap and loads to the same distance.
+    // The time limit only guards against a hang; the benchmark measures the cost.
+    const auto block = makeCostBlock (GetParam().second, (size_t) tamsel::state::maximumStateBlockBytes);
+    ASSERT_LE (block.getSize(), (size_t) tamsel::state::maximumStateBlockBytes);
+
+    TamselProcessor processor, reloaded;
+    setDistance (processor, startMetres);
+    setDistance (reloaded, 70.0f);
+    const auto before = distanceOf (processor);
+    juce::MemoryBlock saved;
+
+    runHostileInput (GetParam().first,
+                     [&]
+                     {
+                         loadState (processor, block);
+                         saved = saveState (processor);
+                         loadState (reloaded, saved);
+                     });
+
+    EXPECT_TRUE (distanceOf (processor) == 40.0f || distanceOf (processor) == before) << distanceOf (processor);
+    EXPECT_LE (saved.getSize(), (size_t) tamsel::state::maximumStateBlockBytes);
+    EXPECT_EQ (distanceOf (reloaded), distanceOf (processor));
+}
+
+INSTANTIATE_TEST_SUITE_P (State, StateCost, testing::ValuesIn (allCostClasses()),
+                          [] (const auto& row) { return std::string (row.param.first); });
+
+TEST (State, ExtrasAtTheLimitsSurviveALoadAndASave)
+{
+    for (const auto costClass : { CostClass::referencesAtTheLimit, CostClass::namesAtTheLimit, CostClass::nestingAtTheLimit })
+    {
+        const auto block = makeCostBlock (costClass, (size_t) tamsel::state::maximumStateBlockBytes);
+        SCOPED_TRACE (blockText (block).substr (0, 200));
+        TamselProcessor processor;
+        runOnHostSizedStack ([&] { loadState (processor, block); });
+        EXPECT_EQ (distanceOf (processor), 40.0f);
+
+        // What was loaded is written back: the same elements and attributes.
+        const auto saved = juce::parseXML (blockText (saveState (processor)));
+        const auto loaded = juce::parseXML (blockText (block));
+        ASSERT_TRUE (saved != nullptr && loaded != nullptr);
+        EXPECT_TRUE (saved->isEquivalentTo (loaded.get(), false));
+    }
+}
+
+TEST (State, ASaveItsLoadWouldRefuseKeepsTheDistanceAndDropsTheExtras)
+{
+    // 60 KB of raw '<' is accepted, but written back as "&lt;" it would be four times
+    // over the cap (and have more references than accepted).
+    TamselProcessor processor;
+    loadState (processor, makeCostBlock (CostClass::rawLessThanInAValue, 60000));
+    ASSERT_EQ (distanceOf (processor), 40.0f);
+    setDistance (processor, 50.0f);
+    const auto moved = distanceOf (processor);
+
+    const auto saved = saveState (processor);
+    EXPECT_LE (saved.getSize(), (size_t) tamsel::state::maximumStateBlockBytes);
+
+    TamselProcessor reloaded;
+    loadState (reloaded, saved);
+    EXPECT_EQ (distanceOf (reloaded), moved);
+    EXPECT_EQ (saveState (reloaded), saved);
+    EXPECT_EQ (blockText (saved).find ("<X"), std::string::npos) << blockText (saved).substr (0, 200);
+}
+
+TEST (State, ASecondValueNeverReachesASave)
+{
+    // Loaded at 40 m and moved to 50 m: once written back as "inf", the session
+    // reopened at 8 m.
+    TamselProcessor processor;
+    setDistance (processor, startMetres);
+    loadState (processor, makeStateBlock (paramState ("<PARAM id=\"distance\" value=\"40\" value=\"inf\"/>")));
+    setDistance (processor, 50.0f);
+    const auto inUse = distanceOf (processor);
+
+    TamselProcessor reopened;
+    loadState (reopened, saveState (processor));
+    EXPECT_EQ (distanceOf (reopened), inUse);
 }

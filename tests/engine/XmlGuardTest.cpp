@@ -10,6 +10,22 @@ using tamsel::state::XmlVerdict;
 
 namespace
 {
+std::string repeated (const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+std::string attributes (int count)
+{
+    std::string result;
+    for (int i = 0; i < count; ++i)
+        result += " a" + std::to_string (i) + "=\"\"";
+    return result;
+}
+
 XmlVerdict check (const std::string& text, int maximumDepth = tamsel::state::maximumStateNesting)
 {
     return checkStateXml (text.data(), text.size(), maximumDepth);
@@ -25,6 +41,7 @@ std::string verdictName (XmlVerdict verdict)
         case XmlVerdict::entity: return "entity";
         case XmlVerdict::tooDeep: return "tooDeep";
         case XmlVerdict::neverEnds: return "neverEnds";
+        case XmlVerdict::tooCostly: return "tooCostly";
     }
     return "?";
 }
@@ -115,6 +132,17 @@ TEST (XmlGuard, RefusesWhatNoSaveHolds)
         { "processingInstructionBeforeSpaceAndText", "<A>a <?pi <N> ?> b</A>", XmlVerdict::neverEnds },
         { "processingInstructionBeforeAnElement", "<A> <?pi?> <B/></A>", XmlVerdict::safe },
         { "commentBeforeText", "<A><!-- c -->text</A>", XmlVerdict::safe },
+
+        // What costs JUCE's reader and writer more than in proportion to the text.
+        { "referencesInValuesAtTheLimit", "<A x=\"" + repeated ("&amp;", tamsel::state::maximumStateReferences) + "\"/>", XmlVerdict::safe },
+        { "oneReferenceTooMany", "<A x=\"&lt;\"><B y=\"" + repeated ("&#65;", tamsel::state::maximumStateReferences) + "\"/></A>",
+          XmlVerdict::tooCostly },
+        { "referencesInTextAreNotCounted", "<A>" + repeated ("&amp;", 2 * tamsel::state::maximumStateReferences) + "</A>", XmlVerdict::safe },
+        { "attributesAtTheLimit", "<A" + attributes (tamsel::state::maximumAttributesPerElement) + "/>", XmlVerdict::safe },
+        { "oneAttributeTooMany", "<A" + attributes (tamsel::state::maximumAttributesPerElement + 1) + "/>", XmlVerdict::tooCostly },
+        { "namesAtTheLimit", "<R>" + repeated ("<B/>", tamsel::state::maximumStateNames - 1) + "</R>", XmlVerdict::safe },
+        { "oneNameTooMany", "<R>" + repeated ("<B/>", tamsel::state::maximumStateNames) + "</R>", XmlVerdict::tooCostly },
+        { "attributeNamesCount", "<R>" + repeated ("<B c=''/>", tamsel::state::maximumStateNames / 2) + "</R>", XmlVerdict::tooCostly },
     };
 
     for (const auto& row : rows)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include "RealtimeGuard.h"
 #include "EngineTestSupport.h"
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <mutex>
@@ -171,6 +173,20 @@ TEST (RealtimeSafety, BlockPathsAllocateNothingAndTakeNoLock)
                     return;
             }
         }
+
+        // The loudest and the non-finite input, and a block that the model spoils, which
+        // is silenced and the model cleared.
+        juce::AudioBuffer<float> loud (stereo.getArrayOfWritePointers(), 2, 512);
+        fillWithConstant (loud, FLT_MAX);
+        loud.setSample (0, 7, NAN);
+        loud.setSample (1, 9, -INFINITY);
+        expectRealtimeSafe ([&] { processor->processBlock (loud, midi); }, "loud and non-finite input");
+
+        auto& street = TamselProcessorTestAccess::street (*processor);
+        std::fill (street.flutterLine[0].begin(), street.flutterLine[0].end(), NAN);
+        fillWithNoise (loud, 3);
+        expectRealtimeSafe ([&] { processor->processBlock (loud, midi); }, "a block the model spoils");
+        ASSERT_TRUE (isSilent (loud, 0) && isSilent (loud, 1)) << "the spoilt block was not silenced";
 
         // The refused block and the face's reads of the meter.
         juce::AudioBuffer<float> refused (oneChannel.getArrayOfWritePointers(), 1, 256);
