@@ -35,6 +35,11 @@ void TamselProcessor::prepareToPlay (double sampleRate, int)
     street.prepare (sampleRate);
     street.snapToDistance ((double) distanceValue->load());
     setLatencySamples (0);
+
+    // A host may restore a session or set the distance after preparing and before the
+    // first block (JUCE's LV2 wrapper prepares when the instance is made): that block
+    // starts at the distance in force then instead of gliding there from this one.
+    snapAtNextBlock = true;
 }
 
 void TamselProcessor::releaseResources()
@@ -67,6 +72,10 @@ void TamselProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         silenceNonFiniteSamples (buffer.getWritePointer (channel), numSamples);
 
     street.targetDistance = juce::jlimit (8.0, 80.0, (double) distanceValue->load());
+
+    if (snapAtNextBlock.exchange (false))
+        street.snapToDistance (street.targetDistance);
+
     street.process (buffer.getArrayOfWritePointers(), numIns, numSamples);
 
     updateOutputMeter (buffer, numSamples);

@@ -55,6 +55,7 @@ private:
 
     std::atomic<float>* distanceValue = nullptr;  // "distance" in metres; set in the constructor
     StreetModel street;
+    std::atomic<bool> snapAtNextBlock { false }; // set by prepareToPlay, taken by the first processed block
 
     JUCE_DECLARE_NON_COPYABLE (TamselProcessor)
 };
