@@ -2,6 +2,7 @@
 // the embedded art.
 #include "TamselEditorProbe.h"
 #include "EditorContext.h"
+#include "support/GestureRecorder.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -16,14 +17,6 @@ juce::MouseEvent makeMouseEvent (juce::Component& c, juce::Point<float> position
              juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
              &c, &c, now, downPosition, now, clicks, position != downPosition };
 }
-
-// Counts the host gestures that the pull tab opens and closes.
-struct GestureCounter : juce::AudioProcessorParameter::Listener
-{
-    int begun = 0, ended = 0;
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended)++; }
-};
 
 class FaceEditor : public ::testing::Test, public EditorContext
 {
@@ -94,9 +87,8 @@ TEST_P (PullTabInWindow, CoversTheTabAndDragsTheWholeRangeOver180DesignPixels)
 
     EXPECT_EQ (pullTab.getBounds(), c.pullTabBounds);
 
-    GestureCounter gestures;
-    distanceParameter().addListener (&gestures);
     setDistanceMetres (8.0f);
+    testsupport::GestureRecorder gestures (distanceParameter());
 
     // Pulled out (down) by the sensitivity: 80 m, and further travel holds it there.
     const juce::Point<float> grip (40.0f, 30.0f);
@@ -116,9 +108,8 @@ TEST_P (PullTabInWindow, CoversTheTabAndDragsTheWholeRangeOver180DesignPixels)
     EXPECT_NEAR (distanceMetres(), 8.0f, 1.0e-3f);
     pullTab.mouseUp (makeMouseEvent (pullTab, low.translated (0.0f, -(float) c.dragSensitivity), low, {}, 1));
 
-    EXPECT_EQ (gestures.begun, 2);
-    EXPECT_EQ (gestures.ended, 2);
-    distanceParameter().removeListener (&gestures);
+    EXPECT_EQ (gestures.count ("begin"), 2);
+    EXPECT_EQ (gestures.count ("end"), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P (Face, PullTabInWindow, ::testing::ValuesIn (windowCases),
@@ -161,8 +152,7 @@ TEST_F (FaceEditor, EachArrowKeyMovesThePerformerOneStepInOneHostGesture)
 {
     auto editor = makeEditor();
     auto& pullTab = Probe::pullTab (*editor);
-    GestureCounter gestures;
-    distanceParameter().addListener (&gestures);
+    testsupport::GestureRecorder gestures (distanceParameter());
 
     struct Case
     {
@@ -184,15 +174,36 @@ TEST_F (FaceEditor, EachArrowKeyMovesThePerformerOneStepInOneHostGesture)
     {
         SCOPED_TRACE (juce::KeyPress (c.key, c.modifiers, 0).getTextDescription().toStdString());
         setDistanceMetres (30.0f);
-        gestures.begun = gestures.ended = 0;
+        gestures.clear();
 
         EXPECT_EQ (pullTab.keyPressed (juce::KeyPress (c.key, c.modifiers, 0)), c.handled);
         EXPECT_NEAR (distanceMetres(), c.metres, 1.0e-3f);
-        EXPECT_EQ (gestures.begun, c.handled ? 1 : 0);
-        EXPECT_EQ (gestures.ended, gestures.begun);
+        EXPECT_EQ (gestures.sequence(), c.handled ? "begin change end" : "");
     }
+}
 
-    distanceParameter().removeListener (&gestures);
+TEST_F (FaceEditor, AnArrowKeyDuringADragJoinsItsGestureAndTheDragGoesOn)
+{
+    auto editor = makeEditor();
+    editor->setSize (720, 540); // a drag of 180 px covers the range
+    auto& pullTab = Probe::pullTab (*editor);
+    setDistanceMetres (8.0f);
+    testsupport::GestureRecorder gestures (distanceParameter());
+    const juce::Point<float> grip (40.0f, 30.0f);
+    const auto pulledBy = [&] (float pixels) { return grip.translated (0.0f, pixels); };
+
+    pullTab.mouseDown (makeMouseEvent (pullTab, grip, grip, juce::ModifierKeys::leftButtonModifier, 1));
+    for (const auto pixels : { 10.0f, 20.0f, 30.0f })
+        pullTab.mouseDrag (makeMouseEvent (pullTab, pulledBy (pixels), grip, juce::ModifierKeys::leftButtonModifier, 1));
+
+    EXPECT_TRUE (pullTab.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+
+    for (const auto pixels : { 45.0f, 60.0f })
+        pullTab.mouseDrag (makeMouseEvent (pullTab, pulledBy (pixels), grip, juce::ModifierKeys::leftButtonModifier, 1));
+    EXPECT_NEAR (distanceParameter().getValue(), 60.0f / 180.0f, 1.0e-3f) << distanceMetres() << " m";
+    pullTab.mouseUp (makeMouseEvent (pullTab, pulledBy (60.0f), grip, {}, 1));
+
+    EXPECT_EQ (gestures.sequence(), "begin change*6 end");
 }
 
 TEST_F (FaceEditor, SceneComesFromTheEmbeddedLayout)
