@@ -124,6 +124,9 @@ void TamselProcessor::updateOutputMeter (const juce::AudioBuffer<float>& buffer,
     }
 
     processedBlocks.fetch_add (1);
+
+    // Last, in one step: a frame taking the meter sees this block with its level or not at all.
+    outputMeter.addBlock (level);
 }
 
 double TamselProcessor::getTailLengthSeconds() const

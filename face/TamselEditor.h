@@ -104,7 +104,8 @@ private:
     double clock = 0.0;          // seconds
     double lastFlipTime = -100.0; // seconds
     int lastBlockCount = 0;
-    int staleFrames = 1000;
+    int staleFrames = 1000;           // frames in a row without a new block
+    int longestBlockGapFrames = 0;    // since the blocks started; 0 before a second one
     float levelTarget = 0.0f; // the level target of the previous frame
     double lastFrameMs = 0.0;
     Timed frameTimer;
