@@ -52,11 +52,12 @@ public:
     /** One animation frame of dt seconds. */
     void advance (float dt);
 
-    /** Draws nothing: the tab the user sees is a picture painted by the editor. */
+    /** Draws only the focus ring when the slider has the keyboard focus: the tab the
+        user sees is a picture painted by the editor. */
     struct Blank : public juce::LookAndFeel_V4
     {
         void drawLinearSlider (juce::Graphics&, int, int, int, int, float, float, float,
-                               juce::Slider::SliderStyle, juce::Slider&) override {}
+                               juce::Slider::SliderStyle, juce::Slider&) override;
     };
 
     /** The invisible slider over the paper tab. Its presses and drags are mirrored

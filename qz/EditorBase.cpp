@@ -1,4 +1,5 @@
 #include "qz/EditorBase.h"
+#include "qz/FocusRing.h"
 #include <cmath>
 
 namespace qz
@@ -377,9 +378,7 @@ juce::Rectangle<float> EditorBase::LogoBadge::getLogoArea (juce::Rectangle<float
 
 juce::Rectangle<float> EditorBase::LogoBadge::getFocusRingArea (juce::Rectangle<float> logoArea)
 {
-    return { logoArea.getX() + 1.0f, logoArea.getY() + 1.0f,
-             juce::jmax (0.0f, logoArea.getWidth() - 2.0f),
-             juce::jmax (0.0f, logoArea.getHeight() - 2.0f) };
+    return qz::getFocusRingArea (logoArea);
 }
 
 void EditorBase::LogoBadge::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
@@ -406,9 +405,6 @@ void EditorBase::LogoBadge::paintButton (juce::Graphics& g, bool shouldDrawButto
     }
 
     if (hasKeyboardFocus (false))
-    {
-        g.setColour (Palette::accent);
-        g.drawEllipse (getFocusRingArea (area), 1.5f);
-    }
+        drawFocusRing (g, area);
 }
 } // namespace qz

@@ -275,6 +275,88 @@ TEST_F (KnobMode, ShowsTheKnobInsteadOfThePullTab)
     EXPECT_EQ (textBox->findColour (juce::Label::outlineColourId), juce::Colour (0x00000000u));
 }
 
+// The knob's text box while the value is typed in: the framework's look, not JUCE's
+// default editor (an opaque black box, text jumping to the left, a teal selection).
+class KnobTextBoxEditing : public ::testing::TestWithParam<float>, public EditorContext
+{
+};
+
+TEST_P (KnobTextBoxEditing, KeepsTheLookAndTheCentredText)
+{
+    const auto scale = GetParam();
+    auto editor = makeEditor (qz::ArtSource {});
+    editor->setSize (720, 540);
+    juce::Label* textBox = nullptr;
+    for (auto* child : Probe::knob (*editor).slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            textBox = label;
+    ASSERT_NE (textBox, nullptr);
+
+    // The text's horizontal middle, in the box's pixels, and the box's background there.
+    const auto inkMiddle = [] (const juce::Image& image)
+    {
+        double sum = 0, weight = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto ink = image.getPixelAt (x, y).getBrightness();
+                if (ink > 0.5f)
+                {
+                    sum += x * (double) ink;
+                    weight += ink;
+                }
+            }
+        return weight > 0 ? (float) (sum / weight) : -1.0f;
+    };
+    const auto atRest = textBox->createComponentSnapshot (textBox->getLocalBounds(), true, scale);
+
+    textBox->showEditor();
+    auto* typing = textBox->getCurrentTextEditor();
+    ASSERT_NE (typing, nullptr);
+    typing->setHighlightedRegion ({}); // the value is selected on opening: look at the text first
+    const auto editing = textBox->createComponentSnapshot (textBox->getLocalBounds(), true, scale);
+    typing->setHighlightedRegion ({ 0, typing->getTotalNumChars() });
+    const auto selected = textBox->createComponentSnapshot (textBox->getLocalBounds(), true, scale);
+
+    EXPECT_EQ (typing->findColour (juce::TextEditor::backgroundColourId), qz::Palette::panel);
+    EXPECT_EQ (typing->findColour (juce::TextEditor::textColourId), qz::Palette::text);
+    EXPECT_EQ (typing->findColour (juce::TextEditor::highlightColourId), qz::Palette::accentDeep);
+    EXPECT_EQ (typing->findColour (juce::TextEditor::highlightedTextColourId), qz::Palette::text);
+    EXPECT_EQ (typing->findColour (juce::TextEditor::focusedOutlineColourId), qz::Palette::accent);
+    EXPECT_EQ (typing->findColour (juce::TextEditor::outlineColourId), qz::Palette::outline);
+    EXPECT_EQ (typing->findColour (juce::CaretComponent::caretColourId), qz::Palette::accent);
+    EXPECT_EQ (typing->getJustificationType(), textBox->getJustificationType());
+
+    // Pixels: the panel behind the text, not black; the text where it stood at rest; the
+    // selection in the palette's deep accent.
+    const auto corner = juce::Point<int> (juce::roundToInt (4 * scale), juce::roundToInt (4 * scale));
+    EXPECT_EQ (editing.getPixelAt (corner.x, corner.y), qz::Palette::panel);
+    EXPECT_NEAR (inkMiddle (editing), inkMiddle (atRest), 2.0f * scale);
+    // (Without the keyboard focus, which needs a window, JUCE draws the selection at half
+    // strength: over the panel it is still a warm brown, where JUCE's own is blue.)
+    int selectionPixels = 0;
+    for (int x = 0; x < selected.getWidth(); ++x)
+    {
+        const auto pixel = selected.getPixelAt (x, corner.y);
+        selectionPixels += pixel.getRed() - pixel.getBlue() > 30 && pixel.getBrightness() < 0.6f ? 1 : 0;
+    }
+    EXPECT_GT (selectionPixels, 10 * scale);
+
+    if (HasFailure())
+        for (const auto& [image, name] : { std::pair { atRest, "rest" }, std::pair { editing, "editing" }, std::pair { selected, "selected" } })
+        {
+            auto file = juce::File (TAMSEL_TEST_OUTPUT_DIR).getChildFile ("knob-text-box-" + juce::String (name) + "-" + juce::String (scale) + "x.png");
+            file.deleteFile();
+            juce::FileOutputStream stream (file);
+            juce::PNGImageFormat().writeImageToStream (image, stream);
+        }
+
+    textBox->hideEditor (true);
+}
+
+INSTANTIATE_TEST_SUITE_P (KnobMode, KnobTextBoxEditing, ::testing::Values (1.0f, 1.5f, 2.0f, 3.0f),
+                          [] (const auto& row) { return "scale" + std::to_string ((int) (row.param * 10)); });
+
 TEST_F (KnobMode, KnobIsCentredAtMost240Square)
 {
     auto editor = makeEditor (qz::ArtSource {});
