@@ -8,6 +8,10 @@ namespace
 {
     // Design-pixel lengths become window pixels rounded from a single-precision product.
     int scaled (float designPixels, float designScale) { return juce::roundToInt (designPixels * designScale); }
+
+    // How long a size must stay before the panel is kept at it: longer than the gaps
+    // between the sizes of a live resize, short enough to go unnoticed after one.
+    constexpr int settleMilliseconds = 250;
 } // namespace
 
 EditorBase::EditorBase (juce::AudioProcessor& p, const ArtSource& artSource, int width, int height)
@@ -195,6 +199,11 @@ void EditorBase::resized()
     skin.scale = getDesignScale();
     designAreaArt.clear();
 
+    // A host or the corner resizer may send many sizes in a row: the panel is kept at
+    // screen size only once they have stopped for a moment.
+    resizing = true;
+    settleTimer.startTimer (settleMilliseconds);
+
     if (aboutPanel != nullptr)
         aboutPanel->setBounds (getLocalBounds());
 
@@ -271,7 +280,25 @@ void EditorBase::paint (juce::Graphics& g)
     const auto imageScale = skin.getImageScale (g);
 
     drawBackdrop (g);
-    designAreaArt.draw (g, getDesignArea(), imageScale, { skin.panel, skin.lettering });
+
+    if (resizing)
+        designAreaArt.drawWhileResizing (g, getDesignArea(), imageScale, { skin.panel, skin.lettering });
+    else
+        designAreaArt.draw (g, getDesignArea(), imageScale, { skin.panel, skin.lettering });
+}
+
+void EditorBase::settleSize()
+{
+    settleTimer.stopTimer();
+
+    if (! resizing)
+        return;
+
+    resizing = false;
+
+    // Once more with the resampled copy, which replaces the quick one everywhere at once.
+    if (hasPanelArt())
+        repaint (getDesignArea());
 }
 
 EditorBase::HeaderLayout EditorBase::getHeaderLayout() const
