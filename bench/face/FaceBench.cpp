@@ -31,9 +31,10 @@ void paintWholeWindow (benchmark::State& state)
 }
 BENCHMARK (paintWholeWindow)->Arg (720)->Arg (1008)->Arg (1080)->Arg (1440)->Unit (benchmark::kMillisecond);
 
-// The first paint after a resize, as in a live resize by the host or the corner: the
-// panel is copied from its nearest pixels for the new size.
-void paintFirstAfterResize (benchmark::State& state)
+// The first paint after a resize: during a live resize by the host or the corner the
+// panel is copied from its nearest pixels for the new size; once the size has settled it
+// is resampled for it, as every paint after a resize did before.
+void paintFirstAfter (benchmark::State& state, bool settled)
 {
     Face face ((int) state.range (0), 16.0f);
     juce::Image image (juce::Image::ARGB, face.editor->getWidth(), face.editor->getHeight(), true);
@@ -42,26 +43,15 @@ void paintFirstAfterResize (benchmark::State& state)
     for (auto _ : state)
     {
         face.editor->resized();
+        if (settled)
+            face.editor->settleSize();
         face.editor->paintEntireComponent (g, false);
     }
 }
+
+void paintFirstAfterResize (benchmark::State& state) { paintFirstAfter (state, false); }
+void paintFirstAfterSettle (benchmark::State& state) { paintFirstAfter (state, true); }
 BENCHMARK (paintFirstAfterResize)->Arg (720)->Arg (1008)->Arg (1080)->Arg (1440)->Unit (benchmark::kMillisecond);
-
-// The first paint once the size has settled: the panel is resampled for it, as every
-// paint after a resize did before the live resize took its nearest pixels.
-void paintFirstAfterSettle (benchmark::State& state)
-{
-    Face face ((int) state.range (0), 16.0f);
-    juce::Image image (juce::Image::ARGB, face.editor->getWidth(), face.editor->getHeight(), true);
-    juce::Graphics g (image);
-
-    for (auto _ : state)
-    {
-        face.editor->resized();
-        face.editor->settleSize();
-        face.editor->paintEntireComponent (g, false);
-    }
-}
 BENCHMARK (paintFirstAfterSettle)->Arg (720)->Arg (1008)->Arg (1080)->Arg (1440)->Unit (benchmark::kMillisecond);
 
 // The base's background and panel alone: whole-window paint minus this is the face's share.
