@@ -65,6 +65,11 @@ void TamselProcessor::prepareToPlay (double sampleRate, int)
     street.prepare (sampleRate);
     street.snapToDistance ((double) distanceValue->load());
     setLatencySamples (0);
+
+    // A host may restore a session or set the distance after preparing and before the
+    // first block (JUCE's LV2 wrapper prepares when the instance is made): that block
+    // starts at the distance in force then instead of gliding there from this one.
+    snapAtNextBlock = true;
 }
 
 void TamselProcessor::releaseResources()
@@ -97,6 +102,10 @@ void TamselProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         boundInputSamples (buffer.getWritePointer (channel), numSamples);
 
     street.targetDistance = juce::jlimit (8.0, 80.0, (double) distanceValue->load());
+
+    if (snapAtNextBlock.exchange (false))
+        street.snapToDistance (street.targetDistance);
+
     street.process (buffer.getArrayOfWritePointers(), numIns, numSamples);
 
     // The last resort, should the model ever go wrong despite the bound: a block that
@@ -156,6 +165,9 @@ void TamselProcessor::updateOutputMeter (const juce::AudioBuffer<float>& buffer,
     }
 
     processedBlocks.fetch_add (1);
+
+    // Last, in one step: a frame taking the meter sees this block with its level or not at all.
+    outputMeter.addBlock (level);
 }
 
 double TamselProcessor::getTailLengthSeconds() const

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
+#include "OutputMeter.h"
 #include "street/StreetModel.h"
 
 // The plug-in's processor: where the host's audio, the parameter "distance" and the
@@ -43,6 +44,7 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<float> outputPeak { 0.0f };  // largest block RMS since the face last took it
     std::atomic<int> processedBlocks { 0 };  // completed blocks; wraps, compared only for equality
+    OutputMeter outputMeter;                 // the same level and count in one word, for the face's frames
 
 private:
     // The value tree's type, and the root a saved state must have (letter case aside).
@@ -50,11 +52,13 @@ private:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    // Folds the block's level into outputPeak and counts the block; last step of both block paths.
+    // Folds the block's level into outputPeak and outputMeter and counts the block; last
+    // step of both block paths.
     void updateOutputMeter (const juce::AudioBuffer<float>& buffer, int numSamples);
 
     std::atomic<float>* distanceValue = nullptr;  // "distance" in metres; set in the constructor
     StreetModel street;
+    std::atomic<bool> snapAtNextBlock { false }; // set by prepareToPlay, taken by the first processed block
 
     // Lets tests put the model in states that no input can reach.
     friend struct TamselProcessorTestAccess;

@@ -26,11 +26,23 @@ float getFrameSeconds (double nowMs, double lastFrameMs)
     return 1.0f / 30.0f;
 }
 
-float getTargetLevel (float peak, int staleFrames)
+bool hasAudioStopped (int framesWithoutBlock, int longestBlockGapFrames)
 {
+    constexpr int minFrames = 7;       // about 0.23 s at 30 frames a second
+    constexpr int unseenGapFrames = 16; // half a second: 16384 samples at 32 kHz, the longest blocks hosts send
+
+    const auto gapFrames = longestBlockGapFrames > 0 ? longestBlockGapFrames : unseenGapFrames;
+    return framesWithoutBlock >= std::max (minFrames, gapFrames + 1);
+}
+
+float getTargetLevel (float peak, int framesWithoutBlock, int longestBlockGapFrames, float previousTarget)
+{
+    if (framesWithoutBlock > 0)
+        return hasAudioStopped (framesWithoutBlock, longestBlockGapFrames) ? 0.0f : previousTarget;
+
     const float dB = peak > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (peak)) : -100.0f;
 
-    if (staleFrames > 6 || dB <= -60.0f)
+    if (dB <= -60.0f)
         return 0.0f;
 
     return std::clamp ((dB + 42.0f) / 30.0f, 0.0f, 1.0f);

@@ -46,7 +46,7 @@ TamselEditor::TamselEditor (TamselProcessor& p, const qz::ArtSource& art)
     if (auto* distance = processor.parameters.getParameter ("distance"))
         shownDistance = smoothedDistance = distance->getValue();
 
-    lastBlockCount = processor.processedBlocks.load();
+    lastBlockCount = (int) processor.outputMeter.read().blocks;
 
     const auto onFrame = [this]
     {

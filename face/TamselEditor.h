@@ -52,11 +52,12 @@ public:
     /** One animation frame of dt seconds. */
     void advance (float dt);
 
-    /** Draws nothing: the tab the user sees is a picture painted by the editor. */
+    /** Draws only the focus ring when the slider has the keyboard focus: the tab the
+        user sees is a picture painted by the editor. */
     struct Blank : public juce::LookAndFeel_V4
     {
         void drawLinearSlider (juce::Graphics&, int, int, int, int, float, float, float,
-                               juce::Slider::SliderStyle, juce::Slider&) override {}
+                               juce::Slider::SliderStyle, juce::Slider&) override;
     };
 
     /** The invisible slider over the paper tab. Its presses and drags are mirrored
@@ -104,7 +105,8 @@ private:
     double clock = 0.0;          // seconds
     double lastFlipTime = -100.0; // seconds
     int lastBlockCount = 0;
-    int staleFrames = 1000;
+    int staleFrames = 1000;           // frames in a row without a new block
+    int longestBlockGapFrames = 0;    // since the blocks started; 0 before a second one
     float levelTarget = 0.0f; // the level target of the previous frame
     double lastFrameMs = 0.0;
     Timed frameTimer;

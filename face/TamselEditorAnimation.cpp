@@ -13,7 +13,6 @@ constexpr float distanceSeconds = 0.15f;
 constexpr float attackMargin = 0.12f;     // how far the level must jump above the slow level to turn the lean
 constexpr double minTurnSeconds = 0.18;   // no turn sooner than this after the previous one
 constexpr int maxStaleFrames = 1000;
-constexpr int maxHeldStaleFrames = 6;        // from the seventh frame without a block the level is 0
 constexpr float distanceThreshold = 0.0001f; // normalised: well under a pixel
 constexpr float tiltThresholdDegrees = 0.01f;
 
@@ -34,21 +33,33 @@ void TamselEditor::advance (float dt)
 
     clock += dt;
 
-    // Emptied on every frame, so the audio side's running maximum covers one frame.
-    const auto peak = processor.outputPeak.exchange (0.0f);
+    // The peak of exactly the blocks counted, taken with their count in one step; outputPeak
+    // is emptied as well, so that it keeps covering one frame for whoever reads it.
+    const auto meter = processor.outputMeter.take();
+    processor.outputPeak.exchange (0.0f);
 
     if (! hasFaceArt())
         return;
 
-    const auto blocks = processor.processedBlocks.load();
-    staleFrames = blocks == lastBlockCount ? juce::jmin (staleFrames + 1, maxStaleFrames) : 0;
-    lastBlockCount = blocks;
+    // Between two long host blocks the frames hold the last block's target instead of
+    // reading silence (which would make every block a new attack), until the gap is longer
+    // than any seen since the blocks started.
+    const auto blocks = (int) meter.blocks;
 
-    // A frame between two long host blocks finds the peak that the previous frame took:
-    // it keeps that frame's target instead of reading it as silence (which would make
-    // every block a new attack) until the stale-block rule says that audio has stopped.
-    const auto holdsTarget = staleFrames > 0 && staleFrames <= maxHeldStaleFrames;
-    const auto target = holdsTarget ? levelTarget : tamsel::face::getTargetLevel (peak, staleFrames);
+    if (blocks != lastBlockCount)
+    {
+        longestBlockGapFrames = tamsel::face::hasAudioStopped (staleFrames, longestBlockGapFrames)
+                                    ? 0
+                                    : juce::jmax (longestBlockGapFrames, staleFrames + 1);
+        staleFrames = 0;
+    }
+    else
+    {
+        staleFrames = juce::jmin (staleFrames + 1, maxStaleFrames);
+    }
+
+    lastBlockCount = blocks;
+    const auto target = tamsel::face::getTargetLevel (meter.peak, staleFrames, longestBlockGapFrames, levelTarget);
     levelTarget = target;
 
     level = smoothTowards (level, target, dt, target > level ? attackSeconds : releaseSeconds);

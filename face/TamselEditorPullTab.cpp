@@ -1,5 +1,6 @@
 // The pull tab: an invisible vertical slider over the paper tab, bound to "distance".
 #include "TamselEditor.h"
+#include "qz/FocusRing.h"
 
 namespace
 {
@@ -10,6 +11,14 @@ juce::MouseEvent mirrored (const juce::MouseEvent& e, const juce::Component& tab
     return e.withNewPosition (juce::Point<float> (e.position.x, (float) tab.getHeight() - e.position.y));
 }
 } // namespace
+
+void TamselEditor::Blank::drawLinearSlider (juce::Graphics& g, int, int, int, int, float, float, float,
+                                            juce::Slider::SliderStyle, juce::Slider& slider)
+{
+    // Around the whole area that answers the mouse, where the keys now go too.
+    if (slider.hasKeyboardFocus (false))
+        qz::drawFocusRing (g, slider.getLocalBounds().toFloat(), 6.0f);
+}
 
 void TamselEditor::PullTab::mouseDown (const juce::MouseEvent& e)
 {

@@ -1,4 +1,5 @@
 #include "qz/EditorBase.h"
+#include "qz/FocusRing.h"
 #include <cmath>
 
 namespace qz
@@ -7,6 +8,10 @@ namespace
 {
     // Design-pixel lengths become window pixels rounded from a single-precision product.
     int scaled (float designPixels, float designScale) { return juce::roundToInt (designPixels * designScale); }
+
+    // How long a size must stay before the panel is kept at it: longer than the gaps
+    // between the sizes of a live resize, short enough to go unnoticed after one.
+    constexpr int settleMilliseconds = 250;
 } // namespace
 
 EditorBase::EditorBase (juce::AudioProcessor& p, const ArtSource& artSource, int width, int height)
@@ -194,6 +199,11 @@ void EditorBase::resized()
     skin.scale = getDesignScale();
     designAreaArt.clear();
 
+    // A host or the corner resizer may send many sizes in a row: the panel is kept at
+    // screen size only once they have stopped for a moment.
+    resizing = true;
+    settleTimer.startTimer (settleMilliseconds);
+
     if (aboutPanel != nullptr)
         aboutPanel->setBounds (getLocalBounds());
 
@@ -270,7 +280,25 @@ void EditorBase::paint (juce::Graphics& g)
     const auto imageScale = skin.getImageScale (g);
 
     drawBackdrop (g);
-    designAreaArt.draw (g, getDesignArea(), imageScale, { skin.panel, skin.lettering });
+
+    if (resizing)
+        designAreaArt.drawWhileResizing (g, getDesignArea(), imageScale, { skin.panel, skin.lettering });
+    else
+        designAreaArt.draw (g, getDesignArea(), imageScale, { skin.panel, skin.lettering });
+}
+
+void EditorBase::settleSize()
+{
+    settleTimer.stopTimer();
+
+    if (! resizing)
+        return;
+
+    resizing = false;
+
+    // Once more with the resampled copy, which replaces the quick one everywhere at once.
+    if (hasPanelArt())
+        repaint (getDesignArea());
 }
 
 EditorBase::HeaderLayout EditorBase::getHeaderLayout() const
@@ -377,9 +405,7 @@ juce::Rectangle<float> EditorBase::LogoBadge::getLogoArea (juce::Rectangle<float
 
 juce::Rectangle<float> EditorBase::LogoBadge::getFocusRingArea (juce::Rectangle<float> logoArea)
 {
-    return { logoArea.getX() + 1.0f, logoArea.getY() + 1.0f,
-             juce::jmax (0.0f, logoArea.getWidth() - 2.0f),
-             juce::jmax (0.0f, logoArea.getHeight() - 2.0f) };
+    return qz::getFocusRingArea (logoArea);
 }
 
 void EditorBase::LogoBadge::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
@@ -406,9 +432,6 @@ void EditorBase::LogoBadge::paintButton (juce::Graphics& g, bool shouldDrawButto
     }
 
     if (hasKeyboardFocus (false))
-    {
-        g.setColour (Palette::accent);
-        g.drawEllipse (getFocusRingArea (area), 1.5f);
-    }
+        drawFocusRing (g, area);
 }
 } // namespace qz

@@ -115,6 +115,15 @@ public:
         the same art); each decodes again on its next draw. */
     void releaseArtImages();
 
+    /** Ends a live resize: from now on paints copy the panel resampled as the screen
+        shows it, made once by the next paint, which this asks for. Called by a timer once
+        the size has stayed the same for a moment, and by whoever knows it is final. */
+    void settleSize();
+
+    /** Whether a resize is still going on (no settleSize since the last one): paints then
+        copy the panel's nearest pixels instead of resampling it at every size on the way. */
+    bool isResizing() const noexcept { return resizing; }
+
     /** Shows the about panel over the whole editor, making it on first use. */
     void showAbout();
 
@@ -140,6 +149,16 @@ private:
     LogoBadge logo;
     LookAndFeel lookAndFeel;
     ScreenSizedArt designAreaArt; // the panel and the lettering as the screen shows them
+    bool resizing = true;         // until the first size has settled
+
+    struct SettleTimer : public juce::Timer
+    {
+        explicit SettleTimer (EditorBase& e) : editor (e) {}
+        void timerCallback() override { editor.settleSize(); }
+        EditorBase& editor;
+    };
+
+    SettleTimer settleTimer { *this };
     int designWidth = 0;
     int designHeight = 0;
 

@@ -15,10 +15,20 @@ namespace
 
 bool GestureSlider::keyPressed (const juce::KeyPress& key)
 {
-    if (! isStepKey (key))
+    if (! isStepKey (key) || gestureOpen)
         return juce::Slider::keyPressed (key);
 
     const ScopedDragNotification gesture (*this);
     return juce::Slider::keyPressed (key);
+}
+
+void GestureSlider::startedDragging()
+{
+    gestureOpen = true;
+}
+
+void GestureSlider::stoppedDragging()
+{
+    gestureOpen = false;
 }
 } // namespace qz

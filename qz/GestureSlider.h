@@ -7,7 +7,8 @@ namespace qz
 /** A slider whose arrow-key steps reach the host as gestures, as its drags, wheel moves
     and double-clicks already do: each key press that steps the value is wrapped in one
     begin and end, so a host writing automation in touch or latch mode records it. The
-    step is the slider's own.
+    step is the slider's own. A key pressed during a drag joins the drag's gesture instead
+    of opening one inside it, and the drag goes on.
 */
 class GestureSlider : public juce::Slider
 {
@@ -16,7 +17,15 @@ public:
 
     bool keyPressed (const juce::KeyPress& key) override;
 
+protected:
+    void startedDragging() override;
+    void stoppedDragging() override;
+
 private:
+    // A nested begin and end would close the drag's gesture early, and juce::Slider stops
+    // following the mouse once a gesture ends.
+    bool gestureOpen = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GestureSlider)
 };
 } // namespace qz

@@ -20,6 +20,7 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
     slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, textBoxWidth, textBoxHeight);
     slider.setTitle (name);
     slider.setDescription (name);
+    slider.setWantsKeyboardFocus (true); // its arrow keys step the value
     addAndMakeVisible (slider);
 
     // Found by the editor base when the AAX host asks which parameter a control drives.

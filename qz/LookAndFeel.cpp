@@ -1,5 +1,6 @@
 #include "qz/LookAndFeel.h"
 #include "qz/ControlProperties.h"
+#include "qz/FocusRing.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace qz
@@ -12,6 +13,44 @@ namespace
 
     // How far inside the knob body's rim its pointer starts.
     constexpr float pointerInset = 4.0f;
+
+    // A slider's text box that keeps the framework's look while it is edited: JUCE's
+    // editor would take an opaque black background (the box's transparent one at full
+    // alpha), its default selection colour and left-aligned text. Like JUCE's own box it
+    // leaves the wheel and accessibility to the slider.
+    class SliderTextBox : public juce::Label
+    {
+    public:
+        SliderTextBox()
+        {
+            // The label hands its editing colours to the editor over these.
+            setColour (juce::Label::backgroundWhenEditingColourId, Palette::panel);
+            setColour (juce::Label::textWhenEditingColourId, Palette::text);
+            setColour (juce::Label::outlineWhenEditingColourId, Palette::accent);
+            setColour (juce::TextEditor::backgroundColourId, Palette::panel);
+            setColour (juce::TextEditor::textColourId, Palette::text);
+            setColour (juce::TextEditor::highlightColourId, Palette::accentDeep);
+            setColour (juce::TextEditor::highlightedTextColourId, Palette::text);
+            setColour (juce::TextEditor::outlineColourId, Palette::outline);
+            setColour (juce::TextEditor::focusedOutlineColourId, Palette::accent);
+            setColour (juce::CaretComponent::caretColourId, Palette::accent);
+        }
+
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
+
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+        {
+            return createIgnoredAccessibilityHandler (*this);
+        }
+
+    protected:
+        juce::TextEditor* createEditorComponent() override
+        {
+            auto* textEditor = juce::Label::createEditorComponent();
+            textEditor->setJustification (getJustificationType());
+            return textEditor;
+        }
+    };
 } // namespace
 
 LookAndFeel::LookAndFeel()
@@ -235,12 +274,25 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
                     g.fillRect (drawnArea);
                 }
 
+                drawKnobFocusRing (g, x, y, width, height, slider);
                 return;
             }
         }
     }
 
     drawVectorKnob (g, knobArea, sliderPos, rotaryStartAngle, rotaryEndAngle, slider.isEnabled());
+    drawKnobFocusRing (g, x, y, width, height, slider);
+}
+
+void LookAndFeel::drawKnobFocusRing (juce::Graphics& g, int x, int y, int width, int height, juce::Slider& slider)
+{
+    // Around the knob, in the margin outside its track.
+    if (! slider.hasKeyboardFocus (false))
+        return;
+
+    const auto area = juce::Rectangle<int> (x, y, width, height).toFloat();
+    const auto side = juce::jmin (area.getWidth(), area.getHeight());
+    drawFocusRing (g, juce::Rectangle<float> (side, side).withCentre (area.getCentre()));
 }
 
 void LookAndFeel::drawVectorKnob (juce::Graphics& g, juce::Rectangle<float> knobArea, float sliderPos, float rotaryStartAngle, float rotaryEndAngle, bool isEnabled)
@@ -283,7 +335,14 @@ void LookAndFeel::drawVectorKnob (juce::Graphics& g, juce::Rectangle<float> knob
 
 juce::Label* LookAndFeel::createSliderTextBox (juce::Slider& slider)
 {
-    auto* box = juce::LookAndFeel_V4::createSliderTextBox (slider);
+    // JUCE's box sets the colours it takes from the slider; this one adds the editing look.
+    const std::unique_ptr<juce::Label> juceBox (juce::LookAndFeel_V4::createSliderTextBox (slider));
+    auto* box = new SliderTextBox();
+    box->setKeyboardType (juce::TextInputTarget::decimalKeyboard);
+
+    for (const auto id : { juce::Label::textColourId, juce::Label::backgroundColourId, juce::Label::outlineColourId })
+        box->setColour (id, juceBox->findColour (id));
+
     box->setFont (makeFont (14.0f));
     box->setJustificationType (juce::Justification::centred);
     return box;

@@ -67,6 +67,7 @@ public:
     static int pickKnobFrame (int frameCount, float sliderPos);
 
 private:
+    void drawKnobFocusRing (juce::Graphics& g, int x, int y, int width, int height, juce::Slider& slider);
     void drawVectorKnob (juce::Graphics& g, juce::Rectangle<float> knobArea, float sliderPos, float rotaryStartAngle, float rotaryEndAngle, bool isEnabled);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LookAndFeel)

@@ -1,5 +1,7 @@
 #include "ScreenSizedArt.h"
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace qz
 {
@@ -31,9 +33,53 @@ PhysicalBounds toPhysical (juce::Rectangle<int> area, float physicalScale)
 
     return { { left, top, right - left, bottom - top }, whole };
 }
+
+// The picture stretched over the area (both in physical pixels), each pixel of the bounds
+// taken from the source pixel nearest its centre: a plain copy of bytes, several times
+// quicker than the renderer's own choice of the nearest pixel.
+juce::Image copyNearestPixels (const juce::Image& picture, juce::Rectangle<float> area, juce::Rectangle<int> bounds)
+{
+    const auto stepX = picture.getWidth() / (double) area.getWidth();
+    const auto stepY = picture.getHeight() / (double) area.getHeight();
+    const auto sourceIndex = [] (double position, int size) { return juce::jlimit (0, size - 1, (int) std::floor (position)); };
+
+    std::vector<int> sourceColumns ((size_t) bounds.getWidth());
+    for (int x = 0; x < bounds.getWidth(); ++x)
+        sourceColumns[(size_t) x] = sourceIndex ((bounds.getX() + x + 0.5 - area.getX()) * stepX, picture.getWidth());
+
+    juce::Image copy (picture.getFormat(), bounds.getWidth(), bounds.getHeight(), false);
+    const juce::Image::BitmapData source (picture, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData target (copy, juce::Image::BitmapData::writeOnly);
+    const auto pixelBytes = (size_t) source.pixelStride;
+    jassert (source.pixelStride == target.pixelStride);
+
+    for (int y = 0; y < target.height; ++y)
+    {
+        const auto* sourceLine = source.getLinePointer (sourceIndex ((bounds.getY() + y + 0.5 - area.getY()) * stepY, picture.getHeight()));
+        auto* targetPixel = target.getLinePointer (y);
+
+        for (const auto column : sourceColumns)
+        {
+            std::memcpy (targetPixel, sourceLine + (size_t) column * pixelBytes, pixelBytes);
+            targetPixel += pixelBytes;
+        }
+    }
+
+    return copy;
+}
 } // namespace
 
 void ScreenSizedArt::draw (juce::Graphics& g, juce::Rectangle<int> area, float imageScale, std::initializer_list<ArtImage*> pictures)
+{
+    draw (g, area, imageScale, pictures, false);
+}
+
+void ScreenSizedArt::drawWhileResizing (juce::Graphics& g, juce::Rectangle<int> area, float imageScale, std::initializer_list<ArtImage*> pictures)
+{
+    draw (g, area, imageScale, pictures, true);
+}
+
+void ScreenSizedArt::draw (juce::Graphics& g, juce::Rectangle<int> area, float imageScale, std::initializer_list<ArtImage*> pictures, bool quickly)
 {
     jassert (pictures.size() <= maxLayers);
     const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
@@ -49,9 +95,19 @@ void ScreenSizedArt::draw (juce::Graphics& g, juce::Rectangle<int> area, float i
             *layer++ = picture != nullptr ? picture->pickScaleIndex (imageScale) : 0;
 
     // Pictures that failed to decode leave nothing kept and are tried again on the next paint.
-    if (! (key == keptFor) || ! kept.isValid())
-        rebuild (key, toPhysical (area, physicalScale).bounds, pictures, imageScale);
+    // A quick copy serves only while resizing.
+    const auto physicalBounds = toPhysical (area, physicalScale).bounds;
 
+    if (! (key == keptFor) || ! kept.isValid() || (keptQuickly && ! quickly))
+    {
+        rebuild (key, physicalBounds, pictures, imageScale, quickly);
+    }
+
+    drawKept (g, physicalScale);
+}
+
+void ScreenSizedArt::drawKept (juce::Graphics& g, float physicalScale) const
+{
     if (! kept.isValid())
         return;
 
@@ -62,11 +118,12 @@ void ScreenSizedArt::draw (juce::Graphics& g, juce::Rectangle<int> area, float i
     g.drawImageTransformed (kept, juce::AffineTransform::translation ((float) keptOrigin.x, (float) keptOrigin.y).scaled (1.0f / physicalScale));
 }
 
-void ScreenSizedArt::rebuild (const Key& key, juce::Rectangle<int> physicalBounds, std::initializer_list<ArtImage*> pictures, float imageScale)
+void ScreenSizedArt::rebuild (const Key& key, juce::Rectangle<int> physicalBounds, std::initializer_list<ArtImage*> pictures, float imageScale, bool quickly)
 {
     keptFor = key;
     kept = {};
     keptOrigin = physicalBounds.getPosition();
+    keptQuickly = false;
 
     std::array<const juce::Image*, maxLayers> layers {};
     size_t layerCount = 0;
@@ -92,6 +149,23 @@ void ScreenSizedArt::rebuild (const Key& key, juce::Rectangle<int> physicalBound
         && layers[0]->getWidth() == physicalBounds.getWidth() && layers[0]->getHeight() == physicalBounds.getHeight())
     {
         kept = *layers[0];
+        return;
+    }
+
+    if (quickly)
+    {
+        keptQuickly = true;
+        kept = copyNearestPixels (*layers[0], key.area.toFloat() * key.physicalScale, physicalBounds);
+
+        // Pictures over it (rarely any) through the renderer, at its quickest.
+        juce::Graphics cg (kept);
+        cg.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        cg.addTransform (juce::AffineTransform::scale (key.physicalScale)
+                             .translated ((float) -physicalBounds.getX(), (float) -physicalBounds.getY()));
+
+        for (size_t i = 1; i < layerCount; ++i)
+            cg.drawImage (*layers[i], key.area.toFloat(), juce::RectanglePlacement::stretchToFit, false);
+
         return;
     }
 

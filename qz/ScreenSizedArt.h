@@ -34,6 +34,12 @@ public:
         from the densities that the image scale chooses. */
     void draw (juce::Graphics& g, juce::Rectangle<int> area, float imageScale, std::initializer_list<ArtImage*> pictures);
 
+    /** Draws as draw() does, but while the window is being resized: the copy for a new
+        size takes each pixel from the nearest one of the picture's density, which costs
+        a fraction of resampling it. It serves every paint at that size until draw() makes
+        the resampled copy, once the size has settled. */
+    void drawWhileResizing (juce::Graphics& g, juce::Rectangle<int> area, float imageScale, std::initializer_list<ArtImage*> pictures);
+
     /** Lets go of the kept pixels: after a resize, and when the decoded art is released. */
     void clear();
 
@@ -53,11 +59,14 @@ private:
         }
     };
 
-    void rebuild (const Key& key, juce::Rectangle<int> physicalBounds, std::initializer_list<ArtImage*> pictures, float imageScale);
+    void draw (juce::Graphics& g, juce::Rectangle<int> area, float imageScale, std::initializer_list<ArtImage*> pictures, bool quickly);
+    void rebuild (const Key& key, juce::Rectangle<int> physicalBounds, std::initializer_list<ArtImage*> pictures, float imageScale, bool quickly);
+    void drawKept (juce::Graphics& g, float physicalScale) const;
 
     Key keptFor;
     juce::Image kept;
     juce::Point<int> keptOrigin; // physical pixels
+    bool keptQuickly = false;    // from the nearest pixels, while resizing
 };
 
 } // namespace qz

@@ -1,4 +1,5 @@
-// The face's costs: painting the whole window (and the first time after a resize),
+// The face's costs: painting the whole window (and the first time after a resize, during
+// a live resize and once it has settled),
 // painting one glide frame's repaint areas, and an animation frame with nothing to do.
 #include "face/TamselEditor.h"
 #include <benchmark/benchmark.h>
@@ -30,9 +31,10 @@ void paintWholeWindow (benchmark::State& state)
 }
 BENCHMARK (paintWholeWindow)->Arg (720)->Arg (1008)->Arg (1080)->Arg (1440)->Unit (benchmark::kMillisecond);
 
-// The first paint after a resize, as in a live resize by the host or the corner: the
-// panel is resampled for the new size before it is copied in.
-void paintFirstAfterResize (benchmark::State& state)
+// The first paint after a resize: during a live resize by the host or the corner the
+// panel is copied from its nearest pixels for the new size; once the size has settled it
+// is resampled for it, as every paint after a resize did before.
+void paintFirstAfter (benchmark::State& state, bool settled)
 {
     Face face ((int) state.range (0), 16.0f);
     juce::Image image (juce::Image::ARGB, face.editor->getWidth(), face.editor->getHeight(), true);
@@ -41,10 +43,16 @@ void paintFirstAfterResize (benchmark::State& state)
     for (auto _ : state)
     {
         face.editor->resized();
+        if (settled)
+            face.editor->settleSize();
         face.editor->paintEntireComponent (g, false);
     }
 }
+
+void paintFirstAfterResize (benchmark::State& state) { paintFirstAfter (state, false); }
+void paintFirstAfterSettle (benchmark::State& state) { paintFirstAfter (state, true); }
 BENCHMARK (paintFirstAfterResize)->Arg (720)->Arg (1008)->Arg (1080)->Arg (1440)->Unit (benchmark::kMillisecond);
+BENCHMARK (paintFirstAfterSettle)->Arg (720)->Arg (1008)->Arg (1080)->Arg (1440)->Unit (benchmark::kMillisecond);
 
 // The base's background and panel alone: whole-window paint minus this is the face's share.
 void paintBaseOnly (benchmark::State& state)

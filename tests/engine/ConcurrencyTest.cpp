@@ -70,8 +70,10 @@ TEST (Concurrency, StateAndParameterChangesWhileAudioRuns)
                           {
                               const auto peak = processor->outputPeak.exchange (0.0f);
                               const auto count = processor->processedBlocks.load();
+                              const auto meter = processor->outputMeter.take();
 
-                              if (! (peak >= 0.0f && std::isfinite (peak)) || count < lastCount)
+                              if (! (peak >= 0.0f && std::isfinite (peak)) || count < lastCount
+                                  || ! (meter.peak >= 0.0f && std::isfinite (meter.peak)))
                                   outputFinite = false;
 
                               lastCount = count;
@@ -117,4 +119,5 @@ TEST (Concurrency, StateAndParameterChangesWhileAudioRuns)
     EXPECT_EQ (badSaves, 0) << "of " << saves << " saves";
     EXPECT_TRUE (outputFinite);
     EXPECT_EQ (processor->processedBlocks.load(), blocksRun.load());
+    EXPECT_EQ ((int) processor->outputMeter.read().blocks, blocksRun.load());
 }

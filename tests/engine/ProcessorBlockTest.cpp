@@ -133,6 +133,29 @@ TEST_P (BothPaths, BlockCountWrapsPastItsLargestValue)
     }
 }
 
+TEST_P (BothPaths, MeterWordCarriesEachBlocksLevelWithItsCount)
+{
+    // The face takes level and count from one word; it must say what the two members say.
+    auto processor = makePreparedProcessor();
+
+    for (const auto level : { 0.2f, 0.5f, 0.1f })
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        fillWithConstant (buffer, level);
+        runBlock (*processor, GetParam(), buffer);
+    }
+
+    const auto taken = processor->outputMeter.take();
+    EXPECT_FLOAT_EQ (taken.peak, processor->outputPeak.load());
+    EXPECT_EQ ((int) taken.blocks, processor->processedBlocks.load());
+
+    // Taking leaves the count; a refused block adds nothing.
+    juce::AudioBuffer<float> oneChannel (1, 64);
+    runBlock (*processor, GetParam(), oneChannel);
+    EXPECT_EQ (processor->outputMeter.read().peak, 0.0f);
+    EXPECT_EQ (processor->outputMeter.read().blocks, 3u);
+}
+
 INSTANTIATE_TEST_SUITE_P (ProcessorBlock, BothPaths, testing::Values (Path::processed, Path::bypassed), pathName);
 
 TEST (ProcessorBlock, MonoInputProcessedGivesTheModelsRightSide)
@@ -304,6 +327,37 @@ TEST (ProcessorBlock, MeterHoldsTheLoudestBlockUntilTheFaceTakesIt)
     fillWithConstant (next, 0.1f);
     processor->processBlockBypassed (next, midi);
     EXPECT_FLOAT_EQ (processor->outputPeak.load(), 0.1f);
+}
+
+TEST (OutputMeter, FoldsLevelsWithAMaximumAndCountsEveryBlock)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<float> levels;
+        float peak;
+    };
+    const Row rows[] = {
+        { "loudestOfThree", { 0.2f, 0.5f, 0.1f }, 0.5f },
+        { "silentBlocksCount", { 0.0f, 0.0f }, 0.0f },
+        { "nanIsNotALevel", { 0.3f, std::numeric_limits<float>::quiet_NaN() }, 0.3f },
+        { "infinityIsTheLoudest", { 0.3f, std::numeric_limits<float>::infinity() }, std::numeric_limits<float>::infinity() },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        OutputMeter meter;
+
+        for (const auto level : row.levels)
+            meter.addBlock (level);
+
+        const auto taken = meter.take();
+        EXPECT_EQ (taken.peak, row.peak);
+        EXPECT_EQ (taken.blocks, (std::uint32_t) row.levels.size());
+        EXPECT_EQ (meter.read().peak, 0.0f);
+        EXPECT_EQ (meter.read().blocks, (std::uint32_t) row.levels.size());
+    }
 }
 
 TEST (ProcessorBlock, MeterTakesTheLouderOfTheTwoOutputChannels)

@@ -5,6 +5,7 @@
 #include "StateCostBlocks.h"
 #include "XmlGuard.h"
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 
 using namespace tamsel::test;
@@ -442,6 +443,63 @@ TEST (State, RestoredValueReachesTheAudioPathAtTheNextBlock)
     ASSERT_EQ (distanceOf (*restored), distanceOf (*direct));
     EXPECT_TRUE (sameOutputFor (*restored, *direct, noiseBlock (2048, 21)));
 }
+
+// What a host may do between preparing and the first block; the first block must then
+// sound as if the processor had been prepared at that distance, bit for bit, instead of
+// gliding there from the distance it was prepared at.
+struct BeforeFirstBlockRow
+{
+    const char* name;
+    float metres;
+    std::function<void (TamselProcessor&)> act;
+};
+
+void PrintTo (const BeforeFirstBlockRow& row, std::ostream* os) { *os << row.name; }
+
+juce::MemoryBlock stateAt (const std::string& metres)
+{
+    return makeStateBlock (paramState ("<PARAM id=\"distance\" value=\"" + metres + "\"/>"));
+}
+
+class BeforeFirstBlock : public testing::TestWithParam<BeforeFirstBlockRow>
+{
+};
+
+TEST_P (BeforeFirstBlock, FirstBlockPlaysTheDistanceInForce)
+{
+    const auto& row = GetParam();
+    auto acted = makePreparedProcessor (44100.0, 1024);
+    row.act (*acted);
+    ASSERT_FLOAT_EQ (distanceOf (*acted), row.metres);
+
+    auto reference = std::make_unique<TamselProcessor>();
+    setDistance (*reference, row.metres);
+    reference->setPlayConfigDetails (2, 2, 44100.0, 1024);
+    reference->prepareToPlay (44100.0, 1024);
+
+    // Over a second: the glide of 0.15 s would still be heard here.
+    for (int block = 0; block < 48; ++block)
+        ASSERT_TRUE (sameOutputFor (*acted, *reference, noiseBlock (1024, 500 + block))) << "block " << block;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    State, BeforeFirstBlock,
+    testing::Values (
+        BeforeFirstBlockRow { "Restore80m", 80.0f, [] (TamselProcessor& p) { loadState (p, stateAt ("80.0")); } },
+        BeforeFirstBlockRow { "Restore8m", 8.0f, [] (TamselProcessor& p) { loadState (p, stateAt ("8.0")); } },
+        BeforeFirstBlockRow { "HostSets80m", 80.0f, [] (TamselProcessor& p) { setDistance (p, 80.0f); } },
+        BeforeFirstBlockRow { "BypassedBlockThenRestore80m", 80.0f,
+                              [] (TamselProcessor& p)
+                              {
+                                  // A bypassed block does not run the model, so it is not the
+                                  // block that starts it.
+                                  juce::AudioBuffer<float> block (2, 1024);
+                                  block.clear();
+                                  juce::MidiBuffer midi;
+                                  p.processBlockBypassed (block, midi);
+                                  loadState (p, stateAt ("80.0"));
+                              } }),
+    [] (const auto& row) { return std::string (row.param.name); });
 
 TEST (State, NoBytesAtAllChangeNothing)
 {

@@ -92,31 +92,68 @@ TEST (FaceAnimation, FrameSeconds)
 
 TEST (FaceAnimation, TargetLevel)
 {
+    // A frame that counted new blocks, from their peak; the previous target plays no part.
     struct Case
     {
         const char* name;
         float peak;
-        int staleFrames;
         float target;
     };
     const Case cases[] = {
-        { "silence", 0.0f, 0, 0.0f },
-        { "negativePeak", -1.0f, 0, 0.0f },
-        { "minus60dB", 0.001f, 0, 0.0f },
-        { "minus42dB", 0.0079433f, 0, 0.0f },
-        { "minus30dB", 0.0316f, 0, 0.4f },
-        { "minus12dB", 0.26f, 0, 1.0f },
-        { "fullScale", 1.0f, 0, 1.0f },
-        { "overFullScale", 4.0f, 0, 1.0f },
-        { "sixStaleFramesStillPlay", 1.0f, 6, 1.0f },
-        { "sevenStaleFramesAreSilence", 1.0f, 7, 0.0f },
-        { "atTheStartNoBlockHasCome", 1.0f, 1000, 0.0f },
+        { "silence", 0.0f, 0.0f },
+        { "negativePeak", -1.0f, 0.0f },
+        { "minus60dB", 0.001f, 0.0f },
+        { "minus42dB", 0.0079433f, 0.0f },
+        { "minus30dB", 0.0316f, 0.4f },
+        { "minus12dB", 0.26f, 1.0f },
+        { "fullScale", 1.0f, 1.0f },
+        { "overFullScale", 4.0f, 1.0f },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_NEAR (getTargetLevel (c.peak, c.staleFrames), c.target, 2.0e-3f);
+        EXPECT_NEAR (getTargetLevel (c.peak, 0, 1, 0.5f), c.target, 2.0e-3f);
     }
 }
+
+// Frames without a new block: the host between two blocks keeps the last target, a host
+// that has stopped gives 0.
+struct StaleCase
+{
+    const char* name;
+    int framesWithoutBlock;
+    int longestBlockGapFrames;
+    bool stopped;
+};
+
+void PrintTo (const StaleCase& c, std::ostream* os) { *os << c.name; }
+
+const StaleCase staleCases[] = {
+    { "shortBlocksSixFramesHold", 6, 1, false },
+    { "shortBlocksSevenFramesStop", 7, 1, true },
+    { "gapOfSixFramesSevenStop", 7, 6, true },
+    { "gapOfSevenFramesOneLateFrameHolds", 7, 7, false },
+    { "gapOfSevenFramesEightStop", 8, 7, true },
+    { "halfSecondBlocksOneLateFrameHolds", 16, 16, false },
+    { "halfSecondBlocksSeventeenStop", 17, 16, true },
+    { "beforeASecondBlockHalfASecondHolds", 16, 0, false },
+    { "beforeASecondBlockSeventeenStop", 17, 0, true },
+    { "atTheStartNoBlockHasCome", 1000, 0, true },
+};
+
+class StaleBlocks : public ::testing::TestWithParam<StaleCase>
+{
+};
+
+TEST_P (StaleBlocks, HoldTheTargetUntilAudioHasStopped)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ (hasAudioStopped (c.framesWithoutBlock, c.longestBlockGapFrames), c.stopped);
+    // The peak of a frame without a block plays no part.
+    EXPECT_EQ (getTargetLevel (1.0f, c.framesWithoutBlock, c.longestBlockGapFrames, 0.7f), c.stopped ? 0.0f : 0.7f);
+}
+
+INSTANTIATE_TEST_SUITE_P (FaceAnimation, StaleBlocks, ::testing::ValuesIn (staleCases),
+                          [] (const auto& row) { return std::string (row.param.name); });
 } // namespace

@@ -19,12 +19,19 @@ protected:
         editor->setSize (1080, 810);
     }
 
-    // One frame; with audio, a block has completed since the previous frame.
+    // One frame; with audio, a block at that level has completed since the previous frame,
+    // published by the processor (bypassed, the block leaves as it came).
     void frame (float peak, bool audio, float dt = frameSeconds)
     {
         if (audio)
-            ++processor.processedBlocks;
-        processor.outputPeak = peak;
+        {
+            juce::AudioBuffer<float> block (2, 16);
+            for (int channel = 0; channel < 2; ++channel)
+                juce::FloatVectorOperations::fill (block.getWritePointer (channel), peak, block.getNumSamples());
+            juce::MidiBuffer midi;
+            processor.processBlockBypassed (block, midi);
+        }
+
         editor->advance (dt);
     }
 
@@ -67,6 +74,8 @@ TEST_F (FaceAnimationFrames, NothingMovesUntilTheFirstBlockArrives)
 
 TEST_F (FaceAnimationFrames, FramesWithoutABlockKeepTheTargetUntilTheSeventh)
 {
+    // Blocks in consecutive frames: the host's blocks are short.
+    frame (1.0f, true);
     frame (1.0f, true);
     ASSERT_EQ (Probe::levelTarget (*editor), 1.0f);
 
@@ -209,25 +218,34 @@ INSTANTIATE_TEST_SUITE_P (Face, HeldTone, ::testing::ValuesIn (heldToneCases),
 
 // A steady full-scale tone in the blocks a host really sends, seen by 30 Hz frames: with
 // long blocks most frames find no new block, and those must neither read as silence (a
-// new attack at every block, the lean turning for ever) nor keep the card rocking.
+// new attack at every block, the lean turning for ever) nor keep the card rocking. On a
+// busy machine the audio thread may stop part way through publishing a block while a
+// frame runs: that must change nothing either.
 struct HostBlocksCase
 {
     int blockSize;
     double sampleRate;
-    bool jitter; // frames a few milliseconds early or late, as a message thread's timer fires
+    bool jitter;            // frames a few milliseconds early or late, as a message thread's timer fires
+    int stepsBeforeFrame;   // of the publication of the last block before each frame; the rest follow it
 };
+
+// The processor's publication of a block, step by step in the order of updateOutputMeter.
+constexpr int publicationSteps = 3;
+const char* const publicationStepNames[] = { "", "AfterThePeak", "AfterTheCount", "" };
 
 void PrintTo (const HostBlocksCase& c, std::ostream* os)
 {
     *os << c.blockSize << " samples at " << c.sampleRate << " Hz" << (c.jitter ? " with jitter" : "");
+    if (c.stepsBeforeFrame < publicationSteps)
+        *os << ", a frame after " << c.stepsBeforeFrame << " of the " << publicationSteps << " publication steps";
 }
 
 class HostBlocks : public FaceAnimationFrames, public ::testing::WithParamInterface<HostBlocksCase>
 {
 protected:
     // Runs the frames up to the given time; blocks complete every blockSize samples while
-    // the tone plays, each published as the processor does it: its level folded into the
-    // peak with a maximum, then the block counted.
+    // the tone plays. The last block before a frame runs its first steps before the frame
+    // and the others after it, unless the next block comes first.
     void runUntil (double endSeconds, bool tonePlaying)
     {
         static constexpr double jitterMs[] = { 2.0, -3.0, 1.0, 0.0, -1.0, 3.0, -2.0 }; // sums to 0
@@ -239,22 +257,44 @@ protected:
 
             for (; tonePlaying && nextBlockEndMs <= frameTimeMs; nextBlockEndMs += blockMs())
             {
-                processor.outputPeak = juce::jmax (processor.outputPeak.load(), fullScaleSineRms);
-                ++processor.processedBlocks;
+                finishPublication();
+                lastBlockEndMs = nextBlockEndMs;
+                for (; nextStep < GetParam().stepsBeforeFrame; ++nextStep)
+                    publicationStep (nextStep);
             }
 
             const auto bobSign = Probe::bobSign (*editor);
             editor->advance (tamsel::face::getFrameSeconds (frameTimeMs, lastFrameMs));
             lastFrameMs = frameTimeMs;
             turns += Probe::bobSign (*editor) != bobSign ? 1 : 0;
+
+            finishPublication();
         }
+    }
+
+    void publicationStep (int step)
+    {
+        switch (step)
+        {
+            case 0: processor.outputPeak = juce::jmax (processor.outputPeak.load(), fullScaleSineRms); break;
+            case 1: ++processor.processedBlocks; break;
+            default: processor.outputMeter.addBlock (fullScaleSineRms); break;
+        }
+    }
+
+    void finishPublication()
+    {
+        if (nextStep > 0)
+            for (; nextStep < publicationSteps; ++nextStep)
+                publicationStep (nextStep);
+        nextStep = 0;
     }
 
     double blockMs() const { return 1000.0 * GetParam().blockSize / GetParam().sampleRate; }
 
     static constexpr float fullScaleSineRms = 0.70710677f;
-    double frameTimeMs = 1000.0, lastFrameMs = 0.0, nextBlockEndMs = 0.0;
-    int frameIndex = 0, turns = 0;
+    double frameTimeMs = 1000.0, lastFrameMs = 0.0, nextBlockEndMs = 0.0, lastBlockEndMs = 0.0;
+    int frameIndex = 0, turns = 0, nextStep = 0;
 };
 
 TEST_P (HostBlocks, AToneTurnsTheLeanFourTimesThenHoldsItStill)
@@ -273,24 +313,44 @@ TEST_P (HostBlocks, AToneTurnsTheLeanFourTimesThenHoldsItStill)
     EXPECT_EQ (turns, 4);
     EXPECT_TRUE (editor->repaints.empty()) << editor->repaints.size() << " repaints";
 
-    // The tone stops: once no block has come for seven frames the card comes upright and
-    // then stays still.
-    runUntil (8.0, false);
-    EXPECT_EQ (Probe::level (*editor), 0.0f);
-    EXPECT_EQ (Probe::shownBob (*editor), 0.0f);
+    // The host stops: the card is upright within 1.5 s and one block interval (seven
+    // frames at least) of the last block, and then stays still.
+    const auto stoppedMs = lastBlockEndMs;
+    const auto allowedMs = 1500.0 + juce::jmax (blockMs(), 7000.0 / 30.0);
+    while (Probe::level (*editor) != 0.0f || Probe::shownBob (*editor) != 0.0f)
+    {
+        ASSERT_LE (frameTimeMs - stoppedMs, allowedMs) << "not upright yet";
+        runUntil ((frameTimeMs + 1.0) / 1000.0, false);
+    }
     editor->repaints.clear();
-    runUntil (9.0, false);
+    runUntil (frameTimeMs / 1000.0 + 1.0, false);
     EXPECT_TRUE (editor->repaints.empty());
 }
 
 std::vector<HostBlocksCase> hostBlocksCases()
 {
-    std::vector<HostBlocksCase> cases;
+    struct HostSetting
+    {
+        int blockSize;
+        double sampleRate;
+    };
+    std::vector<HostSetting> settings;
 
     for (const auto blockSize : { 256, 512, 1024, 1536, 2048, 4096, 8192 })
         for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
-            for (const auto jitter : { false, true })
-                cases.push_back ({ blockSize, sampleRate, jitter });
+            settings.push_back ({ blockSize, sampleRate });
+
+    // Blocks longer than seven frames, up to half a second.
+    for (const auto& longBlocks : { HostSetting { 3000, 48000.0 }, HostSetting { 8192, 32000.0 },
+                                    HostSetting { 16384, 44100.0 }, HostSetting { 16384, 32000.0 } })
+        settings.push_back (longBlocks);
+
+    std::vector<HostBlocksCase> cases;
+
+    for (const auto& setting : settings)
+        for (const auto jitter : { false, true })
+            for (int steps = 1; steps <= publicationSteps; ++steps)
+                cases.push_back ({ setting.blockSize, setting.sampleRate, jitter, steps });
 
     return cases;
 }
@@ -299,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P (Face, HostBlocks, ::testing::ValuesIn (hostBlocksCases
                           [] (const auto& row)
                           {
                               return std::to_string (row.param.blockSize) + "at" + std::to_string ((int) row.param.sampleRate)
-                                     + (row.param.jitter ? "Jittered" : "");
+                                     + (row.param.jitter ? "Jittered" : "") + publicationStepNames[row.param.stepsBeforeFrame];
                           });
 
 TEST_F (FaceAnimationFrames, IdleFramesRequestNoRepaint)

@@ -2,6 +2,7 @@
 // the embedded art.
 #include "TamselEditorProbe.h"
 #include "EditorContext.h"
+#include "support/GestureRecorder.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -16,14 +17,6 @@ juce::MouseEvent makeMouseEvent (juce::Component& c, juce::Point<float> position
              juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
              &c, &c, now, downPosition, now, clicks, position != downPosition };
 }
-
-// Counts the host gestures that the pull tab opens and closes.
-struct GestureCounter : juce::AudioProcessorParameter::Listener
-{
-    int begun = 0, ended = 0;
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended)++; }
-};
 
 class FaceEditor : public ::testing::Test, public EditorContext
 {
@@ -94,9 +87,8 @@ TEST_P (PullTabInWindow, CoversTheTabAndDragsTheWholeRangeOver180DesignPixels)
 
     EXPECT_EQ (pullTab.getBounds(), c.pullTabBounds);
 
-    GestureCounter gestures;
-    distanceParameter().addListener (&gestures);
     setDistanceMetres (8.0f);
+    testsupport::GestureRecorder gestures (distanceParameter());
 
     // Pulled out (down) by the sensitivity: 80 m, and further travel holds it there.
     const juce::Point<float> grip (40.0f, 30.0f);
@@ -116,9 +108,8 @@ TEST_P (PullTabInWindow, CoversTheTabAndDragsTheWholeRangeOver180DesignPixels)
     EXPECT_NEAR (distanceMetres(), 8.0f, 1.0e-3f);
     pullTab.mouseUp (makeMouseEvent (pullTab, low.translated (0.0f, -(float) c.dragSensitivity), low, {}, 1));
 
-    EXPECT_EQ (gestures.begun, 2);
-    EXPECT_EQ (gestures.ended, 2);
-    distanceParameter().removeListener (&gestures);
+    EXPECT_EQ (gestures.count ("begin"), 2);
+    EXPECT_EQ (gestures.count ("end"), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P (Face, PullTabInWindow, ::testing::ValuesIn (windowCases),
@@ -161,8 +152,7 @@ TEST_F (FaceEditor, EachArrowKeyMovesThePerformerOneStepInOneHostGesture)
 {
     auto editor = makeEditor();
     auto& pullTab = Probe::pullTab (*editor);
-    GestureCounter gestures;
-    distanceParameter().addListener (&gestures);
+    testsupport::GestureRecorder gestures (distanceParameter());
 
     struct Case
     {
@@ -184,15 +174,36 @@ TEST_F (FaceEditor, EachArrowKeyMovesThePerformerOneStepInOneHostGesture)
     {
         SCOPED_TRACE (juce::KeyPress (c.key, c.modifiers, 0).getTextDescription().toStdString());
         setDistanceMetres (30.0f);
-        gestures.begun = gestures.ended = 0;
+        gestures.clear();
 
         EXPECT_EQ (pullTab.keyPressed (juce::KeyPress (c.key, c.modifiers, 0)), c.handled);
         EXPECT_NEAR (distanceMetres(), c.metres, 1.0e-3f);
-        EXPECT_EQ (gestures.begun, c.handled ? 1 : 0);
-        EXPECT_EQ (gestures.ended, gestures.begun);
+        EXPECT_EQ (gestures.sequence(), c.handled ? "begin change end" : "");
     }
+}
 
-    distanceParameter().removeListener (&gestures);
+TEST_F (FaceEditor, AnArrowKeyDuringADragJoinsItsGestureAndTheDragGoesOn)
+{
+    auto editor = makeEditor();
+    editor->setSize (720, 540); // a drag of 180 px covers the range
+    auto& pullTab = Probe::pullTab (*editor);
+    setDistanceMetres (8.0f);
+    testsupport::GestureRecorder gestures (distanceParameter());
+    const juce::Point<float> grip (40.0f, 30.0f);
+    const auto pulledBy = [&] (float pixels) { return grip.translated (0.0f, pixels); };
+
+    pullTab.mouseDown (makeMouseEvent (pullTab, grip, grip, juce::ModifierKeys::leftButtonModifier, 1));
+    for (const auto pixels : { 10.0f, 20.0f, 30.0f })
+        pullTab.mouseDrag (makeMouseEvent (pullTab, pulledBy (pixels), grip, juce::ModifierKeys::leftButtonModifier, 1));
+
+    EXPECT_TRUE (pullTab.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+
+    for (const auto pixels : { 45.0f, 60.0f })
+        pullTab.mouseDrag (makeMouseEvent (pullTab, pulledBy (pixels), grip, juce::ModifierKeys::leftButtonModifier, 1));
+    EXPECT_NEAR (distanceParameter().getValue(), 60.0f / 180.0f, 1.0e-3f) << distanceMetres() << " m";
+    pullTab.mouseUp (makeMouseEvent (pullTab, pulledBy (60.0f), grip, {}, 1));
+
+    EXPECT_EQ (gestures.sequence(), "begin change*6 end");
 }
 
 TEST_F (FaceEditor, SceneComesFromTheEmbeddedLayout)
@@ -263,6 +274,88 @@ TEST_F (KnobMode, ShowsTheKnobInsteadOfThePullTab)
     EXPECT_EQ (textBox->findColour (juce::Label::textColourId), qz::Palette::text);
     EXPECT_EQ (textBox->findColour (juce::Label::outlineColourId), juce::Colour (0x00000000u));
 }
+
+// The knob's text box while the value is typed in: the framework's look, not JUCE's
+// default editor (an opaque black box, text jumping to the left, a teal selection).
+class KnobTextBoxEditing : public ::testing::TestWithParam<float>, public EditorContext
+{
+};
+
+TEST_P (KnobTextBoxEditing, KeepsTheLookAndTheCentredText)
+{
+    const auto scale = GetParam();
+    auto editor = makeEditor (qz::ArtSource {});
+    editor->setSize (720, 540);
+    juce::Label* textBox = nullptr;
+    for (auto* child : Probe::knob (*editor).slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            textBox = label;
+    ASSERT_NE (textBox, nullptr);
+
+    // The text's horizontal middle, in the box's pixels, and the box's background there.
+    const auto inkMiddle = [] (const juce::Image& image)
+    {
+        double sum = 0, weight = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto ink = image.getPixelAt (x, y).getBrightness();
+                if (ink > 0.5f)
+                {
+                    sum += x * (double) ink;
+                    weight += ink;
+                }
+            }
+        return weight > 0 ? (float) (sum / weight) : -1.0f;
+    };
+    const auto atRest = textBox->createComponentSnapshot (textBox->getLocalBounds(), true, scale);
+
+    textBox->showEditor();
+    auto* typing = textBox->getCurrentTextEditor();
+    ASSERT_NE (typing, nullptr);
+    typing->setHighlightedRegion ({}); // the value is selected on opening: look at the text first
+    const auto editing = textBox->createComponentSnapshot (textBox->getLocalBounds(), true, scale);
+    typing->setHighlightedRegion ({ 0, typing->getTotalNumChars() });
+    const auto selected = textBox->createComponentSnapshot (textBox->getLocalBounds(), true, scale);
+
+    EXPECT_EQ (typing->findColour (juce::TextEditor::backgroundColourId), qz::Palette::panel);
+    EXPECT_EQ (typing->findColour (juce::TextEditor::textColourId), qz::Palette::text);
+    EXPECT_EQ (typing->findColour (juce::TextEditor::highlightColourId), qz::Palette::accentDeep);
+    EXPECT_EQ (typing->findColour (juce::TextEditor::highlightedTextColourId), qz::Palette::text);
+    EXPECT_EQ (typing->findColour (juce::TextEditor::focusedOutlineColourId), qz::Palette::accent);
+    EXPECT_EQ (typing->findColour (juce::TextEditor::outlineColourId), qz::Palette::outline);
+    EXPECT_EQ (typing->findColour (juce::CaretComponent::caretColourId), qz::Palette::accent);
+    EXPECT_EQ (typing->getJustificationType(), textBox->getJustificationType());
+
+    // Pixels: the panel behind the text, not black; the text where it stood at rest; the
+    // selection in the palette's deep accent.
+    const auto corner = juce::Point<int> (juce::roundToInt (4 * scale), juce::roundToInt (4 * scale));
+    EXPECT_EQ (editing.getPixelAt (corner.x, corner.y), qz::Palette::panel);
+    EXPECT_NEAR (inkMiddle (editing), inkMiddle (atRest), 2.0f * scale);
+    // (Without the keyboard focus, which needs a window, JUCE draws the selection at half
+    // strength: over the panel it is still a warm brown, where JUCE's own is blue.)
+    int selectionPixels = 0;
+    for (int x = 0; x < selected.getWidth(); ++x)
+    {
+        const auto pixel = selected.getPixelAt (x, corner.y);
+        selectionPixels += pixel.getRed() - pixel.getBlue() > 30 && pixel.getBrightness() < 0.6f ? 1 : 0;
+    }
+    EXPECT_GT (selectionPixels, 10 * scale);
+
+    if (HasFailure())
+        for (const auto& [image, name] : { std::pair { atRest, "rest" }, std::pair { editing, "editing" }, std::pair { selected, "selected" } })
+        {
+            auto file = juce::File (TAMSEL_TEST_OUTPUT_DIR).getChildFile ("knob-text-box-" + juce::String (name) + "-" + juce::String (scale) + "x.png");
+            file.deleteFile();
+            juce::FileOutputStream stream (file);
+            juce::PNGImageFormat().writeImageToStream (image, stream);
+        }
+
+    textBox->hideEditor (true);
+}
+
+INSTANTIATE_TEST_SUITE_P (KnobMode, KnobTextBoxEditing, ::testing::Values (1.0f, 1.5f, 2.0f, 3.0f),
+                          [] (const auto& row) { return "scale" + std::to_string ((int) (row.param * 10)); });
 
 TEST_F (KnobMode, KnobIsCentredAtMost240Square)
 {

@@ -188,4 +188,90 @@ TEST (FaceWindowLogo, BadgeSitsAtItsMarkAndOpensTheAboutPanel)
 
     editor->removeFromDesktop();
 }
+// The keyboard focus shows: a ring in the accent colour around the pull tab, or around
+// the knob when the face's art is missing, at every pixel density a screen may have.
+struct FocusCase
+{
+    const char* name;
+    bool faceArt;
+    float scale;
+};
+
+void PrintTo (const FocusCase& c, std::ostream* os) { *os << c.name; }
+
+const FocusCase focusCases[] = {
+    { "pullTabAt1x", true, 1.0f },   { "pullTabAt1_5x", true, 1.5f }, { "pullTabAt2x", true, 2.0f },
+    { "pullTabAt3x", true, 3.0f },   { "knobAt1x", false, 1.0f },     { "knobAt1_5x", false, 1.5f },
+    { "knobAt2x", false, 2.0f },     { "knobAt3x", false, 3.0f },
+};
+
+class FocusRing : public ::testing::TestWithParam<FocusCase>, public EditorContext
+{
+};
+
+TEST_P (FocusRing, ShowsInTheAccentColourAroundTheFocusedControl)
+{
+    const auto& c = GetParam();
+    const auto display = prepareVirtualDisplayForWindows();
+    if (display == VirtualDisplay::none)
+        GTEST_SKIP() << "needs a display: run under xvfb-run (tools/test.sh does)";
+    ASSERT_EQ (display, VirtualDisplay::ready) << "DISPLAY is set but its server cannot be reached";
+
+    auto editor = c.faceArt ? makeEditor() : makeEditor (qz::ArtSource {});
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setSize (1080, 810);
+    editor->setVisible (true);
+    juce::Component& control = c.faceArt ? static_cast<juce::Component&> (Probe::pullTab (*editor))
+                                         : Probe::knob (*editor).slider;
+    const auto area = editor->getLocalArea (&control, control.getLocalBounds());
+
+    (void) editor->createComponentSnapshot (editor->getLocalBounds(), true, c.scale); // the scene's cached copy is made
+    const auto unfocused = editor->createComponentSnapshot (editor->getLocalBounds(), true, c.scale);
+    control.grabKeyboardFocus();
+    ASSERT_TRUE (control.hasKeyboardFocus (false));
+    const auto focused = editor->createComponentSnapshot (editor->getLocalBounds(), true, c.scale);
+    editor->removeFromDesktop();
+
+    // Every pixel that the focus changed lies in the control's area (or touches it, where
+    // the area ends part way through a physical pixel), and the ring is there.
+    const auto physicalArea = area.toFloat() * c.scale;
+    const auto distanceToAccent = [] (juce::Colour colour)
+    {
+        return std::abs (colour.getRed() - qz::Palette::accent.getRed()) + std::abs (colour.getGreen() - qz::Palette::accent.getGreen())
+               + std::abs (colour.getBlue() - qz::Palette::accent.getBlue());
+    };
+    int changed = 0, towardsAccent = 0, strayPixels = 0;
+    juce::Rectangle<int> strayArea;
+    for (int y = 0; y < focused.getHeight(); ++y)
+    {
+        for (int x = 0; x < focused.getWidth(); ++x)
+        {
+            const auto before = unfocused.getPixelAt (x, y);
+            const auto after = focused.getPixelAt (x, y);
+            if (! differs (after, before))
+                continue;
+
+            ++changed;
+            if (! physicalArea.intersects (juce::Rectangle<int> (x, y, 1, 1).toFloat()))
+            {
+                ++strayPixels;
+                strayArea = strayArea.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : strayArea.getUnion ({ x, y, 1, 1 });
+            }
+            towardsAccent += distanceToAccent (after) < distanceToAccent (before) ? 1 : 0;
+        }
+    }
+
+    // A ring all round the control (the knob's round one inside its square): at least its
+    // perimeter in changed pixels, each nearer the accent colour than before.
+    const auto side = juce::jmin (physicalArea.getWidth(), physicalArea.getHeight());
+    const auto perimeter = c.faceArt ? 2.0f * (physicalArea.getWidth() + physicalArea.getHeight()) : 3.0f * side;
+    EXPECT_EQ (strayPixels, 0) << "outside " << physicalArea.toString() << ", in " << strayArea.toString();
+    EXPECT_GT ((float) changed, perimeter);
+    EXPECT_EQ (towardsAccent, changed);
+
+    writePng (focused, juce::String ("focus-") + c.name + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P (Face, FocusRing, ::testing::ValuesIn (focusCases),
+                          [] (const auto& row) { return std::string (row.param.name); });
 } // namespace

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "support/GestureRecorder.h"
 
 using namespace qztest;
 
@@ -94,19 +95,10 @@ TEST (Knob, ValueChangesReachTheParameterAndBack)
 
 TEST (Knob, EachArrowKeyStepIsOneHostGesture)
 {
-    // Counts the gestures that reach the host.
-    struct GestureCounter : juce::AudioProcessorParameter::Listener
-    {
-        int begun = 0, ended = 0;
-        void parameterValueChanged (int, float) override {}
-        void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended)++; }
-    };
-
     TestProcessor processor;
     auto* parameter = processor.parameters.getParameter ("level");
     qz::Knob knob (processor.parameters, "level", "Level");
-    GestureCounter gestures;
-    parameter->addListener (&gestures);
+    testsupport::GestureRecorder gestures (*parameter);
 
     struct Case
     {
@@ -118,16 +110,49 @@ TEST (Knob, EachArrowKeyStepIsOneHostGesture)
     {
         SCOPED_TRACE (c.key);
         knob.slider.setValue (5.0, juce::sendNotificationSync);
-        gestures.begun = gestures.ended = 0;
+        gestures.clear();
 
         EXPECT_TRUE (knob.slider.keyPressed (juce::KeyPress (c.key)));
         EXPECT_NEAR (knob.slider.getValue(), c.value, 1.0e-6);
         EXPECT_NEAR (parameter->getValue(), c.value / 10.0, 1.0e-6);
-        EXPECT_EQ (gestures.begun, 1);
-        EXPECT_EQ (gestures.ended, 1);
+        EXPECT_EQ (gestures.sequence(), "begin change end");
     }
+}
 
-    parameter->removeListener (&gestures);
+TEST (Knob, AnArrowKeyDuringADragJoinsItsGestureAndTheDragGoesOn)
+{
+    TestProcessor processor;
+    auto* parameter = processor.parameters.getParameter ("level");
+    qz::Knob knob (processor.parameters, "level", "Level");
+    knob.setBounds (0, 0, 100, 118);
+    knob.slider.setValue (5.0, juce::sendNotificationSync);
+    testsupport::GestureRecorder gestures (*parameter);
+
+    // A drag to the right: the knob's default sensitivity of 250 px covers the range.
+    const juce::Point<float> grip (50.0f, 50.0f);
+    const auto dragEvent = [&] (float pixels, juce::ModifierKeys mods)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const auto at = grip.translated (pixels, 0.0f);
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
+                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &knob.slider,
+                                 &knob.slider, now, grip, now, 1, pixels != 0.0f);
+    };
+    const juce::ModifierKeys pressed (juce::ModifierKeys::leftButtonModifier);
+
+    knob.slider.mouseDown (dragEvent (0.0f, pressed));
+    for (const auto pixels : { 25.0f, 50.0f })
+        knob.slider.mouseDrag (dragEvent (pixels, pressed));
+
+    EXPECT_TRUE (knob.slider.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+
+    for (const auto pixels : { 62.5f, 75.0f })
+        knob.slider.mouseDrag (dragEvent (pixels, pressed));
+    EXPECT_NEAR (knob.slider.getValue(), 8.0, 1.0e-6);
+    knob.slider.mouseUp (dragEvent (75.0f, {}));
+
+    EXPECT_EQ (gestures.sequence(), "begin change*5 end");
+    EXPECT_NEAR (parameter->getValue(), 0.8f, 1.0e-6f);
 }
 
 //==============================================================================

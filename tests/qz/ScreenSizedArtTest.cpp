@@ -175,6 +175,7 @@ TEST (ScreenSizedArt, EditorPanelFollowsEveryResizeAndScreen)
     {
         SCOPED_TRACE (juce::String (step.width) + " x " + juce::String (step.height) + " at " + juce::String (step.physicalScale));
         editor.setSize (step.width, step.height);
+        editor.settleSize();
         const auto image = paintToImage (editor, step.physicalScale);
 
         const auto imageScale = step.physicalScale * editor.getDesignScale();
@@ -194,6 +195,7 @@ TEST (ScreenSizedArt, EditorKeepsThePanelUntilSizeOrScreenChanges)
     TestProcessor processor;
     BareEditor editor (processor, ArtSet::panelOnly);
     editor.setSize (1008, 756); // the 2x panel at 0.7
+    editor.settleSize();
     auto* panel = editor.getSkin().panel;
     ASSERT_NE (panel, nullptr);
 
@@ -214,6 +216,7 @@ TEST (ScreenSizedArt, EditorKeepsThePanelUntilSizeOrScreenChanges)
     EXPECT_EQ (centreAt (1.0f), original) << "a paint resampled the panel again";
 
     editor.setSize (1080, 810);
+    editor.settleSize();
     EXPECT_EQ (centreAt (1.0f), juce::Colours::magenta) << "the panel of the former size was kept";
 
     paintDecodedPanel (juce::Colours::cyan);
@@ -223,5 +226,54 @@ TEST (ScreenSizedArt, EditorKeepsThePanelUntilSizeOrScreenChanges)
     editor.releaseArtImages(); // decoded again from the embedded bytes
     const auto expected = drawStraight ({ 1350, 1013 }, 1.25f, editor.getDesignArea(), 1.25f * editor.getDesignScale(), { panel });
     EXPECT_TRUE (coloursMatch (centreAt (1.25f), expected.getPixelAt (675, 506), tolerance));
+}
+// During a live resize each size gets a quick copy of the panel's nearest pixels, kept for
+// the paints at that size; once the size settles the resampled panel replaces it.
+TEST (ScreenSizedArt, WhileResizingThePanelIsCopiedQuicklyUntilTheSizeSettles)
+{
+    TestProcessor processor;
+    BareEditor editor (processor, ArtSet::panelOnly);
+    auto* panel = editor.getSkin().panel;
+    ASSERT_NE (panel, nullptr);
+
+    for (const auto physicalScale : { 1.0f, 1.5f, 2.0f, 3.0f })
+    {
+        SCOPED_TRACE (physicalScale);
+        editor.setSize (1080, 810); // the 2x panel at 0.75
+        ASSERT_TRUE (editor.isResizing());
+        editor.setSize (1008, 756);
+        const auto quick = paintToImage (editor, physicalScale);
+        const auto expected = drawStraight ({ quick.getWidth(), quick.getHeight() }, physicalScale, editor.getDesignArea(),
+                                            physicalScale * editor.getDesignScale(), { panel });
+
+        // Pixels of the picture's own, not blends of neighbours: on this fine detail far
+        // from the resampled panel somewhere.
+        const auto difference = compareImages (quick, expected);
+        EXPECT_GT (difference.largest, tolerance) << "the panel was resampled during the resize";
+
+        const auto again = paintToImage (editor, physicalScale);
+        EXPECT_EQ (compareImages (again, quick).largest, 0) << "the quick copy was not kept for the size";
+
+        editor.settleSize();
+        EXPECT_FALSE (editor.isResizing());
+        const auto settled = paintToImage (editor, physicalScale);
+        const auto settledDifference = compareImages (settled, expected);
+        EXPECT_LE (settledDifference.largest, tolerance) << "at physical pixel " << settledDifference.where.toString();
+    }
+}
+
+// The size settles by itself once no resize has come for a moment.
+TEST (ScreenSizedArt, TheSizeSettlesWithoutAnotherResize)
+{
+    TestProcessor processor;
+    BareEditor editor (processor, ArtSet::panelOnly);
+    editor.setSize (1008, 756);
+    ASSERT_TRUE (editor.isResizing());
+
+    // A hang guard, not a measure of time: the settling timer runs on the message loop.
+    for (int i = 0; i < 500 && editor.isResizing(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    EXPECT_FALSE (editor.isResizing());
 }
 } // namespace

@@ -197,6 +197,7 @@ TEST (RealtimeSafety, BlockPathsAllocateNothingAndTakeNoLock)
                 processor->processBlockBypassed (refused, midi);
                 processor->outputPeak.exchange (0.0f);
                 (void) processor->processedBlocks.load();
+                (void) processor->outputMeter.take();
             },
             "refused blocks and meter reads");
     }
