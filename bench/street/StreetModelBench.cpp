@@ -45,6 +45,7 @@ struct Runner
     Runner (street::InstructionSet setToRun, double sampleRate, int numInputChannels, int blockSize, const std::vector<float>* sourceChannels)
         : set (setToRun), inputs (numInputChannels), block (blockSize), source (sourceChannels)
     {
+        model.useInstructionSet (set);
         model.targetDistance = 20.0;
         model.prepare (sampleRate);
         for (auto& channel : work)
@@ -55,7 +56,6 @@ struct Runner
     // its input.
     double run (int numBlocks, bool gliding)
     {
-        street::forceInstructionSet (set);
         const double start = threadCpuSeconds();
         const auto sourceLength = source[0].size();
         const auto framesPerSwing = (long long) (model.sampleRate * 0.5);
@@ -134,7 +134,6 @@ void streetModelProcess (benchmark::State& state)
         vectorSeconds += v;
         state.SetIterationTime (v);
     }
-    street::chooseAutomatically();
 
     const auto frames = (double) state.iterations() * blocksPerBatch * blockSize;
     state.counters["ratio"] = vectorSeconds / scalarSeconds;

@@ -5,6 +5,7 @@
 #include "StreetConstants.h"
 #include "StreetFastPath.h"
 #include "StreetModel.h"
+#include "StreetSpanKernel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -197,7 +198,22 @@ void processShortBlock (StreetModel& model, float* const* channels, int numInput
 }
 } // namespace
 
-void street::processWithSpanKernel (StreetModel& model, StreetSpanKernel kernel, float* const* channels, int numInputChannels, int numSamples)
+namespace
+{
+StreetSpanKernel spanKernelFor (street::InstructionSet set)
+{
+#if defined(TAMSEL_STREET_SPAN_KERNELS)
+    if (set == street::InstructionSet::avx2)
+        return street::processSpanAvx2;
+    return street::processSpanSse2;
+#else
+    (void) set;
+    return nullptr;
+#endif
+}
+} // namespace
+
+void street::processWithSpanKernel (StreetModel& model, InstructionSet set, float* const* channels, int numInputChannels, int numSamples)
 {
     if (numSamples < shortestKernelSpan)
     {
@@ -205,6 +221,7 @@ void street::processWithSpanKernel (StreetModel& model, StreetSpanKernel kernel,
         return;
     }
 
+    const StreetSpanKernel kernel = spanKernelFor (set);
     const double glideStep = glideStepFor (model);
     const float* rightInput = numInputChannels > 1 ? channels[1] : channels[0];
     constexpr int period = StreetModel::controlPeriod;
@@ -236,6 +253,7 @@ void street::processWithSpanKernel (StreetModel& model, StreetSpanKernel kernel,
             span.numSamples = m;
             span.controlPhase = model.controlPhase;
             kernel (span);
+            model.samplesThroughSpanKernel[(int) set] += (uint64_t) m;
         }
         else
         {

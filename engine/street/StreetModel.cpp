@@ -1,7 +1,5 @@
 // The street model's life cycle and its block loop.
 #include "StreetConstants.h"
-#include "StreetFastPath.h"
-#include "StreetInstructionSet.h"
 #include "StreetModel.h"
 
 #include <algorithm>
@@ -154,25 +152,8 @@ void StreetModel::snapToDistance (double distance)
     controlPhase = 0;
 }
 
-void StreetModel::process (float* const* channels, int numInputChannels, int numSamples)
+void StreetModel::processScalar (float* const* channels, int numInputChannels, int numSamples)
 {
-    if (numSamples < 1)
-        return;
-
-    if (sampleRate <= 0.0) // never prepared: there are no buffers to run
-    {
-        std::fill (channels[0], channels[0] + numSamples, 0.0f);
-        std::fill (channels[1], channels[1] + numSamples, 0.0f);
-        return;
-    }
-
-    if (const StreetSpanKernel kernel = street::chosenSpanKernel())
-    {
-        street::processWithSpanKernel (*this, kernel, channels, numInputChannels, numSamples);
-        return;
-    }
-
-    // The scalar model, the definition of the output; the fast path gives the same bits.
     // A one-pole glide in log distance with a time constant of 0.15 s, stepped once a period.
     const double glideStep = -std::expm1 (-controlPeriod / (sampleRate * 0.15));
     const float* rightInput = numInputChannels > 1 ? channels[1] : channels[0];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StreetDesignCache.h"
+#include "StreetInstructionSet.h"
 #include "StreetRecords.h"
 
 #include <cmath>
@@ -16,7 +17,8 @@
 // the signal path is float, in a fixed order of operations (build with -ffp-contract=off).
 //
 // The fields are public so that tests can hold the model's state to its contract; an owner
-// uses only prepare, reset, snapToDistance, process and targetDistance.
+// uses only prepare, reset, snapToDistance, process and targetDistance (and may choose a
+// signal path with useInstructionSet).
 class StreetModel
 {
 public:
@@ -39,9 +41,15 @@ public:
     void snapToDistance (double distance);
     // Renders numSamples samples in place into channels[0] and channels[1]; channel 1 is read
     // only when numInputChannels > 1. Before the first successful prepare it writes silence.
-    // Runs the vector path where the processor has one (StreetInstructionSet.h), which gives
-    // the same bits as the scalar model below.
+    // Runs the path of instructionSet (StreetProcess.cpp); every path gives the bits of
+    // processScalar.
     void process (float* const* channels, int numInputChannels, int numSamples);
+    // The block loop of the scalar model, the definition of the output (prepared models only).
+    void processScalar (float* const* channels, int numInputChannels, int numSamples);
+
+    // Runs `set` from the next block on. Returns false, and changes nothing, where this
+    // processor cannot run it.
+    bool useInstructionSet (street::InstructionSet set);
 
     // Geometry and targets.
     static StreetGeometry computeGeometry (double distance);
@@ -108,6 +116,11 @@ public:
     FlutterLineState flutterState[numFlutterLines];
     int flutterMask = 0;
     uint32_t flutterWritePos = 0;
+
+    // The signal path process runs: the widest this processor has, unless chosen otherwise.
+    street::InstructionSet instructionSet = street::widestInstructionSet();
+    // Samples that went through each set's span kernel, so that tests can tell that it ran.
+    uint64_t samplesThroughSpanKernel[street::numInstructionSets] = {};
 
     // Designs that the fast path's control ticks reuse (StreetFastPath.cpp); the scalar model
     // neither reads nor writes it.

@@ -95,13 +95,11 @@ TEST (StreetRealtime, TheCounterSeesAnAllocation)
 // Each signal path the processor can run, forced in turn.
 class StreetRealtimePaths : public ::testing::TestWithParam<street::InstructionSet>
 {
-protected:
-    void TearDown() override { street::chooseAutomatically(); }
 };
 
 TEST_P (StreetRealtimePaths, ProcessAllocatesNothing)
 {
-    if (! street::forceInstructionSet (GetParam()))
+    if (! street::canRun (GetParam()))
         GTEST_SKIP() << street::nameOf (GetParam()) << " is not available on this processor";
 
     const unsigned seed = 77u;
@@ -115,6 +113,7 @@ TEST_P (StreetRealtimePaths, ProcessAllocatesNothing)
     {
         SCOPED_TRACE (std::to_string (fs) + " Hz");
         StreetModel model = streettest::preparedModel (fs, 16.0);
+        ASSERT_TRUE (model.useInstructionSet (GetParam()));
         streettest::StereoBuffer buffer (4096);
         for (auto& x : buffer.left)
             x = uniform (random);
