@@ -59,7 +59,8 @@ public:
     // Filter and kernel design.
     void updateFilterCoefficients (const StreetTargets& targets);
     static void makeGaussianKernel (std::vector<float>& kernel, double cutoffHz, int halfLength, double sampleRate);
-    static inline float readLagrange (const std::vector<float>& ring, int mask, uint32_t counter, float delaySamples);
+    // Third-order Lagrange read of a power-of-two ring (StreetSignalPath.cpp).
+    static float readLagrange (const std::vector<float>& ring, int mask, uint32_t counter, float delaySamples);
     static FlutterLoopFilter designFlutterLoopFilter (double loopSeconds, double sampleRate);
 
     // One stereo sample of the signal path at interpolation position t of the control period.
@@ -126,21 +127,3 @@ public:
     // neither reads nor writes it.
     StreetDesignCache designCache;
 };
-
-// Third-order Lagrange read of a power-of-two ring at a fractional delay of at least 1 sample;
-// the newest sample sits at counter & mask. Inline: the signal path calls it six times a sample.
-inline float StreetModel::readLagrange (const std::vector<float>& ring, int mask, uint32_t counter, float delaySamples)
-{
-    const auto wholeSamples = (int) delaySamples;
-    const float f = delaySamples - (float) wholeSamples;
-    const uint32_t n = counter - (uint32_t) wholeSamples; // wraps modulo 2^32, then masked
-    const auto m = (uint32_t) mask;
-
-    // The basis polynomials through the samples i - 1, i, i + 1 and i + 2 old, at f.
-    const float c0 = -f * (f - 1.0f) * (f - 2.0f) / 6.0f;
-    const float c1 = (f + 1.0f) * (f - 1.0f) * (f - 2.0f) * 0.5f;
-    const float c2 = -(f + 1.0f) * f * (f - 2.0f) * 0.5f;
-    const float c3 = f * (f + 1.0f) * (f - 1.0f) / 6.0f;
-
-    return c0 * ring[(n + 1u) & m] + c1 * ring[n & m] + c2 * ring[(n - 1u) & m] + c3 * ring[(n - 2u) & m];
-}

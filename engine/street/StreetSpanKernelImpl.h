@@ -14,6 +14,7 @@
 // Everything here has internal linkage and uses no standard library template, so that no
 // inline function compiled with this file's instruction set can stand in for another
 // file's copy at link time.
+#include "StreetFormulas.h"
 #include "StreetSpanKernel.h"
 
 #include <cstring>
@@ -120,7 +121,7 @@ struct SpanKernel
     struct Position
     {
         Vec t;
-        Vec at (float previousValue, float currentValue) const { return splat (currentValue - previousValue) * t + splat (previousValue); }
+        Vec at (float previousValue, float currentValue) const { return street::interpolate (previousValue, currentValue, t); }
     };
 
     // Third-order Lagrange reads at the fractional delays d (at least 1), one sample per
@@ -128,16 +129,12 @@ struct SpanKernel
     struct Lagrange
     {
         IntVec wholeSamples;
-        Vec c0, c1, c2, c3;
+        street::LagrangeWeights<Vec> weights;
 
         explicit Lagrange (Vec d)
+            : wholeSamples (__builtin_convertvector (d, IntVec)), // truncates, as (int)
+              weights (d - __builtin_convertvector (wholeSamples, Vec))
         {
-            wholeSamples = __builtin_convertvector (d, IntVec); // truncates, as (int)
-            const Vec f = d - __builtin_convertvector (wholeSamples, Vec);
-            c0 = -f * (f - 1.0f) * (f - 2.0f) / 6.0f;
-            c1 = (f + 1.0f) * (f - 1.0f) * (f - 2.0f) * 0.5f;
-            c2 = -(f + 1.0f) * f * (f - 2.0f) * 0.5f;
-            c3 = f * (f + 1.0f) * (f - 1.0f) / 6.0f;
         }
 
         // The weights at std::max (d - centre, 1.0f) from these at d, for a whole centre.
@@ -155,10 +152,10 @@ struct SpanKernel
                 return shorter;
             const auto atLeastOne = shorter.wholeSamples >= 1;
             shorter.wholeSamples = atLeastOne ? shorter.wholeSamples : atOne.wholeSamples;
-            shorter.c0 = atLeastOne ? c0 : atOne.c0;
-            shorter.c1 = atLeastOne ? c1 : atOne.c1;
-            shorter.c2 = atLeastOne ? c2 : atOne.c2;
-            shorter.c3 = atLeastOne ? c3 : atOne.c3;
+            shorter.weights.c0 = atLeastOne ? weights.c0 : atOne.weights.c0;
+            shorter.weights.c1 = atLeastOne ? weights.c1 : atOne.weights.c1;
+            shorter.weights.c2 = atLeastOne ? weights.c2 : atOne.weights.c2;
+            shorter.weights.c3 = atLeastOne ? weights.c3 : atOne.weights.c3;
             return shorter;
         }
 
@@ -191,7 +188,7 @@ struct SpanKernel
             {
                 gather (ring, m, counter, wholeSamples, newer, same, older, oldest);
             }
-            return c0 * newer + c1 * same + c2 * older + c3 * oldest;
+            return weights.read (newer, same, older, oldest);
         }
 
         // During a glide the whole part moves on by one within a vector now and then: the
@@ -259,7 +256,7 @@ struct SpanKernel
             {
                 const Vec k = splat (kernel[j]);
                 for (int v = 0; v < sumGroup; ++v)
-                    sum[v] = sum[v] + k * load (newest + v * W - j);
+                    sum[v] = street::addTap (sum[v], k, load (newest + v * W - j));
             }
             for (int v = 0; v < sumGroup; ++v)
                 store (out + n + v * W, sum[v]);
@@ -433,8 +430,8 @@ struct SpanKernel
         {
             Lines x;
             loadLines (x, samples);
-            s0 = (x - s0) * damping + s0;
-            s1 = (s0 - s1) * damping + s1;
+            s0 = street::onePole (x, s0, damping);
+            s1 = street::onePole (s0, s1, damping);
             storeLines (samples, s1);
         }
 
@@ -475,9 +472,9 @@ struct SpanKernel
         {
             Lines x;
             loadLines (x, samples);
-            lp1 = (x - lp1) * damping + lp1;
-            lp2 = (lp1 - lp2) * damping + lp2;
-            const Lines y = (b0 * lp2 + b1 * x1) - a1 * y1;
+            lp1 = street::onePole (x, lp1, damping);
+            lp2 = street::onePole (lp1, lp2, damping);
+            const Lines y = street::firstOrder (lp2, b0, b1, a1, x1, y1);
             x1 = lp2;
             y1 = y;
             storeLines (samples, y);
@@ -538,15 +535,13 @@ struct SpanKernel
             const Position at { load (ts + n) };
             const Vec l = load (inL + n);
             const Vec r = load (inR + n);
-            const Vec side = (l - r) * 0.5f;
-            const Vec middle = (l + r) * 0.5f;
-            const Vec s = at.at (from.width, to.width) * side;
-            store (mid + n, middle);
-            store (left + n, s + middle);
-            store (right + n, middle - s);
-            store (groundLinear[0] + groundTaps - 1 + n, s + middle);
-            store (groundLinear[1] + groundTaps - 1 + n, middle - s);
-            store (echoLinear + echoTaps - 1 + n, middle);
+            const auto image = street::midSide (l, r, at.at (from.width, to.width));
+            store (mid + n, image.mid);
+            store (left + n, image.left);
+            store (right + n, image.right);
+            store (groundLinear[0] + groundTaps - 1 + n, image.left);
+            store (groundLinear[1] + groundTaps - 1 + n, image.right);
+            store (echoLinear + echoTaps - 1 + n, image.mid);
         }
 
         // 2. The direct path's filters run with the others, below.
@@ -611,7 +606,7 @@ struct SpanKernel
                 const Lagrange softRead = wallDelayHolds[k] ? softWeights[k] : sharpRead.shortenedBy (kernelCentre, atOne);
                 const Vec sharp = sharpRead.read (span.echoRing, span.echoMask, counter + (uint32_t) n);
                 const Vec soft = softRead.read (span.echoBlurRing, span.echoMask, counter + (uint32_t) n);
-                store (paths[wall1 + k] + n, (soft - sharp) * b + sharp);
+                store (paths[wall1 + k] + n, street::interpolate (sharp, soft, b));
             }
         }
 
@@ -685,15 +680,15 @@ struct SpanKernel
             for (int i = 0; i < 8; ++i)
             {
                 const Vec y = load (lineSamples[i] + n);
-                sumL = sumL + outGainL[i] * y;
-                sumR = sumR + outGainR[i] * y;
+                sumL = street::addTap (sumL, outGainL[i], y);
+                sumR = street::addTap (sumR, outGainR[i], y);
                 lineSum = lineSum + y;
             }
             store (flutterL + n, sumL);
             store (flutterR + n, sumR);
-            const Vec q = lineSum * 0.25f;
+            const Vec q = street::householderShare (lineSum);
             for (int i = 0; i < 8; ++i)
-                store (lineSamples[i] + n, send * inGain[i] + (load (lineSamples[i] + n) - q));
+                store (lineSamples[i] + n, street::flutterFeed (send, inGain[i], load (lineSamples[i] + n), q));
         }
         for (int i = 0; i < 8; ++i)
             copyToRing (span.flutterLine[i], span.flutterMask, flutterCounter, lineSamples[i], m);
@@ -709,10 +704,10 @@ struct SpanKernel
             const Vec echo0 = load (paths[wall1] + n) * at.at (from.wallGain[0], to.wallGain[0]);
             const Vec echo1 = load (paths[wall2] + n) * at.at (from.wallGain[1], to.wallGain[1]);
             const Vec zero = splat (0.0f);
-            const Vec wallsL = (zero + at.at (from.wallLeft[0], to.wallLeft[0]) * echo0) + at.at (from.wallLeft[1], to.wallLeft[1]) * echo1;
-            const Vec wallsR = (zero + at.at (from.wallRight[0], to.wallRight[0]) * echo0) + at.at (from.wallRight[1], to.wallRight[1]) * echo1;
-            store (sum[0] + n, ((load (paths[pavementLeft] + n) * groundGain + load (paths[directLeft] + n) * directGain) + wallsL) + load (flutterL + n));
-            store (sum[1] + n, ((load (paths[pavementRight] + n) * groundGain + load (paths[directRight] + n) * directGain) + wallsR) + load (flutterR + n));
+            const Vec wallsL = street::addEcho (street::addEcho (zero, at.at (from.wallLeft[0], to.wallLeft[0]), echo0), at.at (from.wallLeft[1], to.wallLeft[1]), echo1);
+            const Vec wallsR = street::addEcho (street::addEcho (zero, at.at (from.wallRight[0], to.wallRight[0]), echo0), at.at (from.wallRight[1], to.wallRight[1]), echo1);
+            store (sum[0] + n, street::pathSum (load (paths[pavementLeft] + n) * groundGain, load (paths[directLeft] + n) * directGain, wallsL, load (flutterL + n)));
+            store (sum[1] + n, street::pathSum (load (paths[pavementRight] + n) * groundGain, load (paths[directRight] + n) * directGain, wallsR, load (flutterR + n)));
         }
 
         // 8. The shelves, one sample after the other, then the loudness gain; the output
@@ -730,10 +725,10 @@ struct SpanKernel
             for (int n = 0; n < m; ++n)
             {
                 const Quad x = { sum[0][n], sum[1][n], 0.0f, 0.0f };
-                const Quad y = (b0 * x + b1 * bx1) - a1 * by1;
+                const Quad y = street::firstOrder (x, b0, b1, a1, bx1, by1);
                 bx1 = x;
                 by1 = y;
-                const Quad z = (l0 * y + l1 * lx1) - la1 * ly1;
+                const Quad z = street::firstOrder (y, l0, l1, la1, lx1, ly1);
                 lx1 = y;
                 ly1 = z;
                 shelved[0][n] = z[0];
