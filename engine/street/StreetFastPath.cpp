@@ -2,13 +2,11 @@
 // reused where their inputs are exactly equal, and the samples in spans through a vector
 // kernel. The model's fields end every block exactly as the scalar model leaves them, so the
 // two paths can take turns from block to block.
-#include "StreetConstants.h"
 #include "StreetFastPath.h"
 #include "StreetModel.h"
 #include "StreetSpanKernel.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
@@ -16,89 +14,10 @@ namespace
 // by sample sends blocks of one).
 constexpr int shortestKernelSpan = 4;
 
-double glideStepFor (StreetModel& model)
+// A control tick through the model's design cache.
+void tick (StreetModel& model)
 {
-    auto& cache = model.designCache;
-    if (! (cache.glideRate == model.sampleRate))
-    {
-        cache.glideRate = model.sampleRate;
-        cache.glideStep = -std::expm1 (-StreetModel::controlPeriod / (model.sampleRate * 0.15));
-    }
-    return cache.glideStep;
-}
-
-// One control tick, as in StreetModel::process.
-void tick (StreetModel& model, double glideStep)
-{
-    auto& cache = model.designCache;
-    model.previous = model.current;
-
-    const double clamped = street::clampDistance (model.targetDistance);
-    if (! (cache.haveLogTarget && cache.clampedTarget == clamped))
-    {
-        cache.clampedTarget = clamped;
-        cache.logTarget = std::log (clamped);
-        cache.haveLogTarget = true;
-    }
-    model.logDistance = (cache.logTarget - model.logDistance) * glideStep + model.logDistance;
-
-    const bool same = cache.haveDesign && cache.logDistance == model.logDistance && cache.designRate == model.sampleRate
-                      && cache.groundKernelHalf == model.groundKernelHalf;
-    if (same)
-    {
-        model.current = cache.targets;
-        std::copy_n (cache.pathDamping, 4, model.pathDamping);
-        std::copy_n (cache.bassShelf, 3, model.bassShelf);
-        std::copy_n (cache.lowMidShelf, 3, model.lowMidShelf);
-        return;
-    }
-
-    model.current = model.computeTargets (std::exp (model.logDistance));
-    model.updateFilterCoefficients (model.current);
-
-    cache.logDistance = model.logDistance;
-    cache.designRate = model.sampleRate;
-    cache.groundKernelHalf = model.groundKernelHalf;
-    cache.haveDesign = true;
-    cache.targets = model.current;
-    std::copy_n (model.pathDamping, 4, cache.pathDamping);
-    std::copy_n (model.bassShelf, 3, cache.bassShelf);
-    std::copy_n (model.lowMidShelf, 3, cache.lowMidShelf);
-}
-
-bool sameBits (const float* a, const float* b, int n)
-{
-    return std::memcmp (a, b, (size_t) n * sizeof (float)) == 0;
-}
-
-bool sameBits (const StreetTargets& a, const StreetTargets& b)
-{
-    // Field by field: the record's padding is not part of its value.
-    return sameBits (&a.directGain, &b.directGain, 1) && sameBits (&a.width, &b.width, 1) && sameBits (&a.groundGain, &b.groundGain, 1)
-           && sameBits (&a.groundDelay, &b.groundDelay, 1) && sameBits (a.wallGain, b.wallGain, 2) && sameBits (a.wallDelay, b.wallDelay, 2)
-           && sameBits (a.wallLeft, b.wallLeft, 2) && sameBits (a.wallRight, b.wallRight, 2) && sameBits (&a.blur, &b.blur, 1)
-           && sameBits (&a.flutterSend, &b.flutterSend, 1) && sameBits (&a.outputGain, &b.outputGain, 1)
-           && std::memcmp (&a.directPole, &b.directPole, sizeof (double)) == 0 && std::memcmp (&a.groundPole, &b.groundPole, sizeof (double)) == 0
-           && std::memcmp (a.wallPole, b.wallPole, sizeof (a.wallPole)) == 0 && std::memcmp (&a.bassShelfDb, &b.bassShelfDb, sizeof (double)) == 0
-           && std::memcmp (&a.lowMidShelfDb, &b.lowMidShelfDb, sizeof (double)) == 0;
-}
-
-// Whether every tick from now on changes nothing until the target moves: the glide has come
-// to rest (its next step gives the same log distance), the targets of this period are its
-// previous ones, and the design of that distance, which the next ticks would take from the
-// cache, is what the model holds. Then a span may run on over the period's end, as the
-// skipped ticks would only write every field with the value it has.
-bool ticksChangeNothing (const StreetModel& model, double glideStep)
-{
-    const auto& cache = model.designCache;
-    if (! (cache.haveDesign && cache.logDistance == model.logDistance && cache.designRate == model.sampleRate && cache.groundKernelHalf == model.groundKernelHalf))
-        return false;
-    if (! (cache.haveLogTarget && cache.clampedTarget == street::clampDistance (model.targetDistance)))
-        return false;
-    if (! ((cache.logTarget - model.logDistance) * glideStep + model.logDistance == model.logDistance))
-        return false;
-    return sameBits (model.previous, model.current) && sameBits (model.current, cache.targets) && sameBits (model.pathDamping, cache.pathDamping, 4)
-           && sameBits (model.bassShelf, cache.bassShelf, 3) && sameBits (model.lowMidShelf, cache.lowMidShelf, 3);
+    model.tick (model.designCache);
 }
 
 // How many samples of a span can write a ring before reading it. The reads of the span's
@@ -190,10 +109,8 @@ void processShortBlock (StreetModel& model, float* const* channels, int numInput
     for (int p = 0; p < numSamples; ++p)
     {
         if (model.controlPhase == 0)
-            tick (model, glideStepFor (model));
-        const float t = (float) (model.controlPhase + 1) * 0.03125f;
-        model.processSample (channels[0][p], rightInput[p], t, channels, p);
-        model.controlPhase = (model.controlPhase + 1) % StreetModel::controlPeriod;
+            tick (model);
+        model.processSamples (channels, rightInput, p, 1);
     }
 }
 } // namespace
@@ -222,22 +139,21 @@ void street::processWithSpanKernel (StreetModel& model, InstructionSet set, floa
     }
 
     const StreetSpanKernel kernel = spanKernelFor (set);
-    const double glideStep = glideStepFor (model);
     const float* rightInput = numInputChannels > 1 ? channels[1] : channels[0];
     constexpr int period = StreetModel::controlPeriod;
 
     StreetSpan span = viewOf (model);
     int kernelSpan = longestKernelSpan (model);
-    bool steady = ticksChangeNothing (model, glideStep);
+    bool steady = model.designCache.ticksChangeNothing (model);
 
     for (int p = 0; p < numSamples;)
     {
         // At rest the tick would only write every field with the value it has.
         if (model.controlPhase == 0 && ! steady)
         {
-            tick (model, glideStep);
+            tick (model);
             kernelSpan = longestKernelSpan (model);
-            steady = ticksChangeNothing (model, glideStep);
+            steady = model.designCache.ticksChangeNothing (model);
         }
 
         int m = std::min (period - model.controlPhase, numSamples - p);
@@ -254,17 +170,12 @@ void street::processWithSpanKernel (StreetModel& model, InstructionSet set, floa
             span.controlPhase = model.controlPhase;
             kernel (span);
             model.samplesThroughSpanKernel[(int) set] += (uint64_t) m;
+            model.controlPhase = (model.controlPhase + m) % period;
         }
         else
         {
-            for (int i = 0; i < m; ++i)
-            {
-                const float t = (float) (model.controlPhase + i + 1) * 0.03125f;
-                model.processSample (channels[0][p + i], rightInput[p + i], t, channels, p + i);
-            }
+            model.processSamples (channels, rightInput, p, m);
         }
-
-        model.controlPhase = (model.controlPhase + m) % period;
         p += m;
     }
 }

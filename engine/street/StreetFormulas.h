@@ -11,6 +11,13 @@ namespace street
 {
 namespace
 {
+// The position in the control period of 32 samples (StreetModel::controlPeriod) of the sample
+// that follows samplesBefore others in it: from 1/32 to 1, or on past 1 where a span runs on.
+inline float periodPosition (int samplesBefore)
+{
+    return (float) (samplesBefore + 1) * 0.03125f;
+}
+
 // (to - from) * t + from: a target at position t of the control period between its previous
 // and current value (from and to may be one float for every lane), or a cross-fade.
 template <typename T, typename U>

@@ -54,6 +54,7 @@ void StreetModel::prepare (double newSampleRate)
 
     const double fs = newSampleRate;
     sampleRate = fs;
+    glideStep = -std::expm1 (-controlPeriod / (fs * 0.15));
 
     groundKernelHalf = std::max (1, (int) std::floor (fs * 0.0001));
     makeGaussianKernel (groundKernel, 4000.0, groundKernelHalf, fs);
@@ -144,40 +145,43 @@ void StreetModel::snapToDistance (double distance)
 
     if (sampleRate > 0.0)
     {
-        current = computeTargets (dc);
+        applyDesign (designFor (dc));
         previous = current;
-        updateFilterCoefficients (current);
     }
 
     controlPhase = 0;
 }
 
+void StreetModel::applyDesign (const StreetDesign& design)
+{
+    current = design.targets;
+    std::copy_n (design.pathDamping, 4, pathDamping);
+    std::copy_n (design.bassShelf, 3, bassShelf);
+    std::copy_n (design.lowMidShelf, 3, lowMidShelf);
+    ++designsApplied;
+}
+
+namespace
+{
+// The scalar model's designs: each worked out afresh.
+struct FreshDesigns
+{
+    double logOf (double distance) { return std::log (distance); }
+    StreetDesign designAt (const StreetModel& model, double logDistance) { return model.designFor (std::exp (logDistance)); }
+};
+} // namespace
+
 void StreetModel::processScalar (float* const* channels, int numInputChannels, int numSamples)
 {
-    // A one-pole glide in log distance with a time constant of 0.15 s, stepped once a period.
-    const double glideStep = -std::expm1 (-controlPeriod / (sampleRate * 0.15));
+    FreshDesigns designs;
     const float* rightInput = numInputChannels > 1 ? channels[1] : channels[0];
 
     for (int p = 0; p < numSamples;)
     {
         if (controlPhase == 0)
-        {
-            previous = current;
-            const double target = std::log (street::clampDistance (targetDistance));
-            logDistance = (target - logDistance) * glideStep + logDistance;
-            current = computeTargets (std::exp (logDistance));
-            updateFilterCoefficients (current);
-        }
-
+            tick (designs);
         const int m = std::min (controlPeriod - controlPhase, numSamples - p);
-
-        for (int i = 0; i < m; ++i)
-        {
-            const float t = (float) (controlPhase + i + 1) * 0.03125f;
-            processSample (channels[0][p + i], rightInput[p + i], t, channels, p + i);
-        }
-
-        controlPhase = (controlPhase + m) % controlPeriod;
+        processSamples (channels, rightInput, p, m);
         p += m;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StreetConstants.h"
 #include "StreetDesignCache.h"
 #include "StreetInstructionSet.h"
 #include "StreetRecords.h"
@@ -56,12 +57,35 @@ public:
     static double airAbsorptionPole (double pathMetres, double sampleRate);
     StreetTargets computeTargets (double distance) const;
 
-    // Filter and kernel design.
-    void updateFilterCoefficients (const StreetTargets& targets);
+    // Filter and kernel design. designFor depends on the distance and the prepared rate alone.
+    StreetDesign designFor (double distance) const;
     static void makeGaussianKernel (std::vector<float>& kernel, double cutoffHz, int halfLength, double sampleRate);
     // Third-order Lagrange read of a power-of-two ring (StreetSignalPath.cpp).
     static float readLagrange (const std::vector<float>& ring, int mask, uint32_t counter, float delaySamples);
     static FlutterLoopFilter designFlutterLoopFilter (double loopSeconds, double sampleRate);
+
+    // One control tick: logDistance glides one step towards ln of the clamped target, and
+    // the design of the new distance becomes current, the current one previous. `designs`
+    // gives ln of a distance and the design at a log distance: worked out afresh in the
+    // scalar model, reused from a cache in the fast path.
+    template <typename Designs>
+    void tick (Designs& designs)
+    {
+        const double logTarget = designs.logOf (street::clampDistance (targetDistance));
+        previous = current;
+        logDistance = nextLogDistance (logTarget);
+        applyDesign (designs.designAt (*this, logDistance));
+    }
+
+    // A one-pole glide in log distance with a time constant of 0.15 s, stepped once a period.
+    double nextLogDistance (double logTarget) const { return (logTarget - logDistance) * glideStep + logDistance; }
+
+    // Makes a design the current one (the tick and the snap).
+    void applyDesign (const StreetDesign& design);
+
+    // numSamples samples of the signal path from sample `start` of the block, within one
+    // control period, sample by sample; the period moves on by as many.
+    void processSamples (float* const* channels, const float* rightInput, int start, int numSamples);
 
     // One stereo sample of the signal path at interpolation position t of the control period.
     void processSample (float inL, float inR, float t, float* const* channels, int index);
@@ -72,9 +96,11 @@ public:
     double sampleRate = 0.0;
     double targetDistance = 16.0;
     double logDistance = 2.772588722239781; // ln 16
+    double glideStep = 0.0;                  // of nextLogDistance, for sampleRate
     StreetTargets previous;
     StreetTargets current;
     int controlPhase = 0;
+    uint64_t designsApplied = 0; // counts applyDesign calls, so that a cache sees another's
 
     float pathDamping[4] = { 1.0f, 1.0f, 1.0f, 1.0f }; // direct, pavement, wall 1, wall 2
     float bassShelf[3] = { 1.0f, 0.0f, 0.0f };         // b0, b1, a1
@@ -123,7 +149,7 @@ public:
     // Samples that went through each set's span kernel, so that tests can tell that it ran.
     uint64_t samplesThroughSpanKernel[street::numInstructionSets] = {};
 
-    // Designs that the fast path's control ticks reuse (StreetFastPath.cpp); the scalar model
-    // neither reads nor writes it.
+    // Designs that the fast path's control ticks reuse; the scalar model neither reads nor
+    // writes it.
     StreetDesignCache designCache;
 };

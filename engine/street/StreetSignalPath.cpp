@@ -80,6 +80,13 @@ float StreetModel::readLagrange (const std::vector<float>& ring, int mask, uint3
     return street::LagrangeWeights<float> (f).read (ring[(n + 1u) & m], ring[n & m], ring[(n - 1u) & m], ring[(n - 2u) & m]);
 }
 
+void StreetModel::processSamples (float* const* channels, const float* rightInput, int start, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+        processSample (channels[0][start + i], rightInput[start + i], street::periodPosition (controlPhase + i), channels, start + i);
+    controlPhase = (controlPhase + numSamples) % controlPeriod;
+}
+
 void StreetModel::processSample (float inL, float inR, float t, float* const* channels, int index)
 {
     const StreetTargets& from = previous;

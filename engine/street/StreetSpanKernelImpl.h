@@ -510,7 +510,7 @@ struct SpanKernel
         // lanes past the span, so that an interpolated delay moves monotonically across
         // all lanes of a vector.
         for (int n = 0; n < grouped; ++n)
-            ts[n] = (float) (span.controlPhase + n + 1) * 0.03125f;
+            ts[n] = street::periodPosition (span.controlPhase + n);
 
         // 1. Mid, side and width, and the inputs of the two Gaussian kernels in linear order
         //    behind their histories.
