@@ -9,6 +9,7 @@
 // the model.
 #include "StreetInstructionSet.h"
 #include "StreetModel.h"
+#include "support/ScopedFlushDenormals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,21 +18,8 @@
 #include <time.h>
 #include <vector>
 
-#if defined(__SSE__) || defined(__x86_64__)
-    #include <xmmintrin.h>
-#endif
-
 namespace
 {
-struct ScopedFlushDenormals
-{
-#if defined(__SSE__) || defined(__x86_64__)
-    ScopedFlushDenormals() : saved (_mm_getcsr()) { _mm_setcsr (saved | 0x8040u); }
-    ~ScopedFlushDenormals() { _mm_setcsr (saved); }
-    unsigned saved;
-#endif
-};
-
 double threadCpuSeconds()
 {
     timespec now {};

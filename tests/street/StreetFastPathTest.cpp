@@ -4,13 +4,10 @@
 #include "StreetFastPath.h"
 #include "StreetInstructionSet.h"
 #include "StreetTestSupport.h"
+#include "support/ScopedFlushDenormals.h"
 
 #include <cstring>
 #include <limits>
-
-#if defined(__SSE__) || defined(__x86_64__)
-    #include <xmmintrin.h>
-#endif
 
 namespace
 {
@@ -94,17 +91,6 @@ const FastPathCase fastPathCases[] = {
     { "r87500_stereo_random_blocks_short_echo_ring", 87500.0, 2, 0, 8.0, 9.0, Distance::glide, Input::noise, Events::none, true, secondsPerCase },
     // Kernels too long for the vector path: the scalar model runs there.
     { "r700k_stereo_512_beyond_the_kernels", 700000.0, 2, 512, 8.0, 80.0, Distance::glide, Input::noise, Events::none, true, 0.1 },
-};
-
-struct ScopedFlushDenormals
-{
-#if defined(__SSE__) || defined(__x86_64__)
-    explicit ScopedFlushDenormals (bool flush) : saved (_mm_getcsr()) { _mm_setcsr (flush ? (saved | 0x8040u) : (saved & ~0x8040u)); }
-    ~ScopedFlushDenormals() { _mm_setcsr (saved); }
-    unsigned saved;
-#else
-    explicit ScopedFlushDenormals (bool) {}
-#endif
 };
 
 streettest::StereoBuffer inputFor (const FastPathCase& c, size_t numSamples, unsigned seed)

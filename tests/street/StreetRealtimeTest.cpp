@@ -5,15 +5,12 @@
 // The replacements allocate through malloc and free, so AddressSanitizer still sees them.
 #include "StreetInstructionSet.h"
 #include "StreetTestSupport.h"
+#include "support/ScopedFlushDenormals.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <random>
-
-#if defined(__SSE__) || defined(__x86_64__)
-    #include <xmmintrin.h>
-#endif
 
 namespace
 {
@@ -51,19 +48,6 @@ struct HeapWatch
     }
     ~HeapWatch() { countingArmed = false; }
     long calls() const { return heapCalls.load(); }
-};
-
-// Flush-to-zero and denormals-are-zero for the scope, as the processor's block does.
-struct ScopedFlushDenormals
-{
-#if defined(__SSE__) || defined(__x86_64__)
-    ScopedFlushDenormals() : saved (_mm_getcsr()) { _mm_setcsr (saved | 0x8040u); }
-    ~ScopedFlushDenormals() { _mm_setcsr (saved); }
-    static constexpr bool available = true;
-    unsigned saved;
-#else
-    static constexpr bool available = false;
-#endif
 };
 
 bool isDenormal (float x)
