@@ -148,8 +148,7 @@ void street::processWithSpanKernel (StreetModel& model, InstructionSet set, floa
 
     for (int p = 0; p < numSamples;)
     {
-        // At rest the tick would only write every field with the value it has.
-        if (model.controlPhase == 0 && ! steady)
+        if (model.controlPhase == 0)
         {
             tick (model);
             kernelSpan = longestKernelSpan (model);

@@ -84,6 +84,15 @@ struct LagrangeWeights
     T read (T newer, T same, T older, T oldest) const { return c0 * newer + c1 * same + c2 * older + c3 * oldest; }
 };
 
+// The delay of the blurred wall echo's read: shorter by the blur kernel's centre delay, which
+// the kernel makes up for, and at least 1 sample: std::max (d - centre, one).
+template <typename T>
+inline T blurredDelay (T d, T centre, T one)
+{
+    const T shorter = d - centre;
+    return shorter < one ? one : shorter;
+}
+
 // A wall echo at its gain, added to a channel's sum of the echoes before it (from 0).
 template <typename T, typename U>
 inline T addEcho (T walls, U pan, T echo)

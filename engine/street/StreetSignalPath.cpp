@@ -138,8 +138,7 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
     {
         const float d = interpolate (from.wallDelay[k], to.wallDelay[k], t);
         const float sharp = readLagrange (echoRing, echoMask, ringWritePos, d);
-        // Read shorter by the blur kernel's centre delay, which it makes up for.
-        const float soft = readLagrange (echoBlurRing, echoMask, ringWritePos, std::max (d - (float) echoKernelHalf, 1.0f));
+        const float soft = readLagrange (echoBlurRing, echoMask, ringWritePos, street::blurredDelay (d, (float) echoKernelHalf, 1.0f));
         const float e = interpolate (sharp, soft, blur);
         const float echo = lowPassTwice (e, wallState + 2 * k, pathDamping[2 + k]) * interpolate (from.wallGain[k], to.wallGain[k], t);
         wallsL = street::addEcho (wallsL, interpolate (from.wallLeft[k], to.wallLeft[k], t), echo);

@@ -78,39 +78,18 @@ struct SpanKernel
 
     static void storeLines (float* p, const Lines& v) { std::memcpy (p, &v, sizeof (v)); }
 
-    template <int N>
-    static void copyRun (float* to, const float* from)
-    {
-        float run[N];
-        std::memcpy (run, from, sizeof (run));
-        std::memcpy (to, run, sizeof (run));
-    }
-
     // Copies a few samples inline: a call into the library's memcpy costs more than the
     // copy itself at these lengths (the build keeps the compiler from making it a call).
     static void copySamples (float* to, const float* from, int numSamples)
     {
-        // Whole runs of 8, 4 or 2 samples, the last one overlapping the one before where the
-        // length is not a multiple of the run (the two buffers never overlap each other):
-        // no loop, and so no mispredicted branch, for the few samples of a history.
         if (numSamples < W)
         {
-            if (W == 8 && numSamples >= 4)
-            {
-                copyRun<4> (to, from);
-                copyRun<4> (to + numSamples - 4, from + numSamples - 4);
-            }
-            else if (numSamples >= 2)
-            {
-                copyRun<2> (to, from);
-                copyRun<2> (to + numSamples - 2, from + numSamples - 2);
-            }
-            else if (numSamples == 1)
-            {
-                to[0] = from[0];
-            }
+            for (int k = 0; k < numSamples; ++k)
+                to[k] = from[k];
             return;
         }
+        // Whole vectors, the last one overlapping the one before where the length is not a
+        // multiple of W (the two buffers never overlap each other).
         for (int k = 0; k + W < numSamples; k += W)
             store (to + k, load (from + k));
         store (to + numSamples - W, load (from + numSamples - W));
@@ -137,28 +116,6 @@ struct SpanKernel
         {
         }
 
-        // The weights at std::max (d - centre, 1.0f) from these at d, for a whole centre.
-        // Where d - centre >= 1 that subtraction is exact (a small integer taken from a
-        // float at least as large, and every delay the kernel runs lies far below 2^24), so
-        // its fraction, and with it every weight, is d's own, and only the whole part moves;
-        // elsewhere the delay is 1, whose weights atOne holds.
-        // This spares the divisions of a second set of weights during a glide.
-        Lagrange shortenedBy (int centre, const Lagrange& atOne) const
-        {
-            Lagrange shorter = *this;
-            shorter.wholeSamples = wholeSamples - centre;
-            // The whole part moves monotonically across the lanes: the ends bound it.
-            if (shorter.wholeSamples[0] >= 1 && shorter.wholeSamples[W - 1] >= 1)
-                return shorter;
-            const auto atLeastOne = shorter.wholeSamples >= 1;
-            shorter.wholeSamples = atLeastOne ? shorter.wholeSamples : atOne.wholeSamples;
-            shorter.weights.c0 = atLeastOne ? weights.c0 : atOne.weights.c0;
-            shorter.weights.c1 = atLeastOne ? weights.c1 : atOne.weights.c1;
-            shorter.weights.c2 = atLeastOne ? weights.c2 : atOne.weights.c2;
-            shorter.weights.c3 = atLeastOne ? weights.c3 : atOne.weights.c3;
-            return shorter;
-        }
-
         // The lane's newest sample sits at counter + lane.
         Vec read (const float* ring, int mask, uint32_t counter) const
         {
@@ -167,9 +124,9 @@ struct SpanKernel
             if (wholeSamples[0] == wholeSamples[W - 1])
             {
                 // The delay's whole part is the same in every lane (it moves monotonically
-                // across the lanes, as their positions rise): the four taps are four overlapping runs of consecutive
-                // slots, W + 3 of them from the oldest; where they wrap, they are copied out
-                // first.
+                // across the lanes, as their positions rise): the four taps are four
+                // overlapping runs of consecutive slots, W + 3 of them from the oldest; where
+                // they wrap, they are copied out first.
                 const uint32_t first = (counter - (uint32_t) wholeSamples[0] - 2u) & m;
                 const float* run = ring + first;
                 float unwrapped[W + 3];
@@ -184,38 +141,11 @@ struct SpanKernel
                 same = load (run + 2);
                 newer = load (run + 3);
             }
-            else if (! straddle (ring, m, counter, newer, same, older, oldest))
+            else
             {
                 gather (ring, m, counter, wholeSamples, newer, same, older, oldest);
             }
             return weights.read (newer, same, older, oldest);
-        }
-
-        // During a glide the whole part moves on by one within a vector now and then: the
-        // lanes then take their taps from one of two runs, one slot apart. False where the
-        // whole part moves further or a run wraps.
-        bool straddle (const float* ring, uint32_t m, uint32_t counter, Vec& newer, Vec& same, Vec& older, Vec& oldest) const
-        {
-            const int32_t firstWhole = wholeSamples[0];
-            const int32_t lastWhole = wholeSamples[W - 1];
-            if (lastWhole - firstWhole != 1 && firstWhole - lastWhole != 1)
-                return false;
-            const uint32_t firstRun = (counter - (uint32_t) firstWhole - 2u) & m;
-            const uint32_t lastRun = (counter - (uint32_t) lastWhole - 2u) & m;
-            if (firstRun + (uint32_t) W + 3u > m + 1u || lastRun + (uint32_t) W + 3u > m + 1u)
-                return false;
-
-            IntVec first;
-            for (int l = 0; l < W; ++l)
-                first[l] = firstWhole;
-            const auto inFirst = wholeSamples == first; // the whole part moves monotonically
-            const float* a = ring + firstRun;
-            const float* b = ring + lastRun;
-            oldest = inFirst ? load (a) : load (b);
-            older = inFirst ? load (a + 1) : load (b + 1);
-            same = inFirst ? load (a + 2) : load (b + 2);
-            newer = inFirst ? load (a + 3) : load (b + 3);
-            return true;
         }
 
         // Lane by lane, where the whole part changes within the vector (during a glide).
@@ -287,12 +217,7 @@ struct SpanKernel
     static void copyFromRing (const float* ring, int mask, uint32_t counter, float* samples, int numSamples)
     {
         const auto first = (int) (counter & (uint32_t) mask);
-        const int before = mask + 1 - first;
-        if (numSamples <= before)
-        {
-            copySamples (samples, ring + first, numSamples);
-            return;
-        }
+        const int before = mask + 1 - first < numSamples ? mask + 1 - first : numSamples;
         copySamples (samples, ring + first, before);
         copySamples (samples + before, ring, numSamples - before);
     }
@@ -300,12 +225,7 @@ struct SpanKernel
     static void copyToRing (float* ring, int mask, uint32_t counter, const float* samples, int numSamples)
     {
         const auto first = (int) (counter & (uint32_t) mask);
-        const int before = mask + 1 - first;
-        if (numSamples <= before)
-        {
-            copySamples (ring + first, samples, numSamples);
-            return;
-        }
+        const int before = mask + 1 - first < numSamples ? mask + 1 - first : numSamples;
         copySamples (ring + first, samples, before);
         copySamples (ring, samples + before, numSamples - before);
     }
@@ -624,17 +544,18 @@ struct SpanKernel
         copyToRing (span.echoBlurRing, span.echoMask, w.counter, blurredMid, w.m);
 
         // The blurred echo is read shorter by the blur kernel's centre delay, which the
-        // kernel makes up for: std::max (d - centre, 1).
-        const Lagrange atOne (splat (1.0f));
-        const int kernelCentre = span.echoKernelHalf;
+        // kernel makes up for.
+        const Vec one = splat (1.0f);
+        const Vec kernelCentre = splat ((float) span.echoKernelHalf);
         const Position first { load (w.ts) };
         bool delayHolds[2];
-        Lagrange sharpWeights[2] = { atOne, atOne }, softWeights[2] = { atOne, atOne };
+        Lagrange sharpWeights[2] = { Lagrange (one), Lagrange (one) }, softWeights[2] = { Lagrange (one), Lagrange (one) };
         for (int k = 0; k < 2; ++k)
         {
             delayHolds[k] = sameBits (from.wallDelay[k], to.wallDelay[k]);
-            sharpWeights[k] = Lagrange (first.at (from.wallDelay[k], to.wallDelay[k]));
-            softWeights[k] = sharpWeights[k].shortenedBy (kernelCentre, atOne);
+            const Vec d = first.at (from.wallDelay[k], to.wallDelay[k]);
+            sharpWeights[k] = Lagrange (d);
+            softWeights[k] = Lagrange (street::blurredDelay (d, kernelCentre, one));
         }
         for (int n = 0; n < w.padded; n += W)
         {
@@ -642,8 +563,9 @@ struct SpanKernel
             const Vec b = at.at (from.blur, to.blur);
             for (int k = 0; k < 2; ++k)
             {
-                const Lagrange sharpRead = delayHolds[k] ? sharpWeights[k] : Lagrange (at.at (from.wallDelay[k], to.wallDelay[k]));
-                const Lagrange softRead = delayHolds[k] ? softWeights[k] : sharpRead.shortenedBy (kernelCentre, atOne);
+                const Vec d = at.at (from.wallDelay[k], to.wallDelay[k]);
+                const Lagrange sharpRead = delayHolds[k] ? sharpWeights[k] : Lagrange (d);
+                const Lagrange softRead = delayHolds[k] ? softWeights[k] : Lagrange (street::blurredDelay (d, kernelCentre, one));
                 const Vec sharp = sharpRead.read (span.echoRing, span.echoMask, w.counter + (uint32_t) n);
                 const Vec soft = softRead.read (span.echoBlurRing, span.echoMask, w.counter + (uint32_t) n);
                 store (w.paths[wall1 + k] + n, street::interpolate (sharp, soft, b));
