@@ -50,51 +50,22 @@ int longestKernelSpan (const StreetModel& model)
     return span;
 }
 
+// The first N of the containers that rows points to.
+template <int N, typename Rows>
+StreetRows<N> rowsOf (Rows rows)
+{
+    StreetRows<N> pointers;
+    for (int i = 0; i < N; ++i)
+        pointers.row[i] = rows[i].data();
+    return pointers;
+}
+
 StreetSpan viewOf (StreetModel& model)
 {
     StreetSpan s {};
-    s.previous = &model.previous;
-    s.current = &model.current;
-    s.pathDamping = model.pathDamping;
-    s.bassShelf = model.bassShelf;
-    s.lowMidShelf = model.lowMidShelf;
-    s.directState = model.directState;
-    s.groundState = model.groundState;
-    s.wallState = model.wallState;
-    s.bassShelfX1 = model.bassShelfX1;
-    s.lowMidShelfX1 = model.lowMidShelfX1;
-    s.bassShelfY1 = model.bassShelfY1;
-    s.lowMidShelfY1 = model.lowMidShelfY1;
-    s.groundKernel = model.groundKernel.data();
-    s.groundKernelHistory[0] = model.groundKernelHistory[0].data();
-    s.groundKernelHistory[1] = model.groundKernelHistory[1].data();
-    s.groundKernelPos = &model.groundKernelPos;
-    s.groundKernelTaps = (int) model.groundKernel.size();
-    s.groundRing[0] = model.groundRing[0].data();
-    s.groundRing[1] = model.groundRing[1].data();
-    s.groundMask = model.groundMask;
-    s.echoKernel = model.echoKernel.data();
-    s.echoKernelHistory = model.echoKernelHistory.data();
-    s.echoKernelPos = &model.echoKernelPos;
-    s.echoKernelTaps = (int) model.echoKernel.size();
-    s.echoKernelHalf = model.echoKernelHalf;
-    s.echoRing = model.echoRing.data();
-    s.echoBlurRing = model.echoBlurRing.data();
-    s.echoMask = model.echoMask;
-    s.ringWritePos = &model.ringWritePos;
-    for (int i = 0; i < StreetModel::numFlutterLines; ++i)
-        s.flutterLine[i] = model.flutterLine[i].data();
-    s.flutterLength = model.flutterLength;
-    s.flutterDamping = model.flutterDamping;
-    s.flutterB0 = model.flutterB0;
-    s.flutterB1 = model.flutterB1;
-    s.flutterA1 = model.flutterA1;
-    s.flutterIn = model.flutterIn;
-    s.flutterOutL = model.flutterOutL;
-    s.flutterOutR = model.flutterOutR;
-    s.flutterState = model.flutterState;
-    s.flutterMask = model.flutterMask;
-    s.flutterWritePos = &model.flutterWritePos;
+#define STREET_SPAN_VIEW(type, name, fromModel) s.name = fromModel;
+    STREET_SPAN_MODEL_FIELDS (STREET_SPAN_VIEW)
+#undef STREET_SPAN_VIEW
     return s;
 }
 } // namespace
