@@ -100,13 +100,6 @@ inline T addEcho (T walls, U pan, T echo)
     return walls + pan * echo;
 }
 
-// The four paths summed, in this order.
-template <typename T>
-inline T pathSum (T pavement, T direct, T walls, T flutter)
-{
-    return ((pavement + direct) + walls) + flutter;
-}
-
 // Householder feedback I - (2/8) J over the eight flutter lines: the share of their sum each
 // line gives up, then a line's new input with the send.
 template <typename T>

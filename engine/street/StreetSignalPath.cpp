@@ -68,9 +68,12 @@ inline int advanceHistory (int position, size_t length)
 }
 } // namespace
 
-// A fractional delay of at least 1 sample; the newest sample sits at counter & mask. Defined
-// here, where the signal path calls it six times a sample, so that it is inlined there.
-float StreetModel::readLagrange (const std::vector<float>& ring, int mask, uint32_t counter, float delaySamples)
+namespace
+{
+// Third-order Lagrange read of a power-of-two ring at a fractional delay of at least 1 sample;
+// the newest sample sits at counter & mask. Inline, as the signal path calls it six times a
+// sample; declared so, GCC also keeps the operand order that decides which NaN a read passes on.
+inline float readRing (const std::vector<float>& ring, int mask, uint32_t counter, float delaySamples)
 {
     const auto wholeSamples = (int) delaySamples;
     const float f = delaySamples - (float) wholeSamples;
@@ -78,6 +81,12 @@ float StreetModel::readLagrange (const std::vector<float>& ring, int mask, uint3
     const auto m = (uint32_t) mask;
 
     return street::LagrangeWeights<float> (f).read (ring[(n + 1u) & m], ring[n & m], ring[(n - 1u) & m], ring[(n - 2u) & m]);
+}
+} // namespace
+
+float StreetModel::readLagrange (const std::vector<float>& ring, int mask, uint32_t counter, float delaySamples)
+{
+    return readRing (ring, mask, counter, delaySamples);
 }
 
 void StreetModel::processSamples (float* const* channels, const float* rightInput, int start, int numSamples)
@@ -119,7 +128,7 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
     float pavement[2];
     for (int c = 0; c < 2; ++c)
     {
-        const float x = readLagrange (groundRing[(size_t) c], groundMask, ringWritePos, groundDelay);
+        const float x = readRing (groundRing[(size_t) c], groundMask, ringWritePos, groundDelay);
         pavement[c] = lowPassTwice (x, groundState + 2 * c, pathDamping[1]) * groundGain;
     }
 
@@ -137,8 +146,8 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
     for (int k = 0; k < 2; ++k)
     {
         const float d = interpolate (from.wallDelay[k], to.wallDelay[k], t);
-        const float sharp = readLagrange (echoRing, echoMask, ringWritePos, d);
-        const float soft = readLagrange (echoBlurRing, echoMask, ringWritePos, street::blurredDelay (d, (float) echoKernelHalf, 1.0f));
+        const float sharp = readRing (echoRing, echoMask, ringWritePos, d);
+        const float soft = readRing (echoBlurRing, echoMask, ringWritePos, street::blurredDelay (d, (float) echoKernelHalf, 1.0f));
         const float e = interpolate (sharp, soft, blur);
         const float echo = lowPassTwice (e, wallState + 2 * k, pathDamping[2 + k]) * interpolate (from.wallGain[k], to.wallGain[k], t);
         wallsL = street::addEcho (wallsL, interpolate (from.wallLeft[k], to.wallLeft[k], t), echo);
@@ -190,8 +199,9 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
         flutterLine[i][flutterIndex] = street::flutterFeed (send, flutterIn[i], y[i], q);
     ++flutterWritePos;
 
-    // 7. The four paths, summed in this order.
-    const float sum[2] = { street::pathSum (pavement[0], directL, wallsL, flutterL), street::pathSum (pavement[1], directR, wallsR, flutterR) };
+    // 7. The four paths, summed in this order (written out in the span kernel too, for the
+    //    NaN it passes on: StreetSpanKernelImpl.h).
+    const float sum[2] = { ((pavement[0] + directL) + wallsL) + flutterL, ((pavement[1] + directR) + wallsR) + flutterR };
 
     // 8. Low shelves and the loudness gain; the output is written last, so the block may be
     //    processed in place.

@@ -657,6 +657,9 @@ struct SpanKernel
     {
         const StreetTargets from = *w.span.previous;
         const StreetTargets to = *w.span.current;
+        // The four paths' sum is written out here and in the scalar model rather than shared:
+        // inlined from one function, GCC orders the operands of its additions otherwise, and a
+        // NaN output would carry another input NaN's payload than it does.
         for (int n = 0; n < w.padded; n += W)
         {
             const Position at { load (w.ts + n) };
@@ -667,8 +670,8 @@ struct SpanKernel
             const Vec zero = splat (0.0f);
             const Vec wallsL = street::addEcho (street::addEcho (zero, at.at (from.wallLeft[0], to.wallLeft[0]), echo0), at.at (from.wallLeft[1], to.wallLeft[1]), echo1);
             const Vec wallsR = street::addEcho (street::addEcho (zero, at.at (from.wallRight[0], to.wallRight[0]), echo0), at.at (from.wallRight[1], to.wallRight[1]), echo1);
-            store (w.sum[0] + n, street::pathSum (load (w.paths[pavementLeft] + n) * groundGain, load (w.paths[directLeft] + n) * directGain, wallsL, load (w.flutterL + n)));
-            store (w.sum[1] + n, street::pathSum (load (w.paths[pavementRight] + n) * groundGain, load (w.paths[directRight] + n) * directGain, wallsR, load (w.flutterR + n)));
+            store (w.sum[0] + n, ((load (w.paths[pavementLeft] + n) * groundGain + load (w.paths[directLeft] + n) * directGain) + wallsL) + load (w.flutterL + n));
+            store (w.sum[1] + n, ((load (w.paths[pavementRight] + n) * groundGain + load (w.paths[directRight] + n) * directGain) + wallsR) + load (w.flutterR + n));
         }
     }
 
