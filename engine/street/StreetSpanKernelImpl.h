@@ -424,7 +424,8 @@ struct SpanKernel
         alignas (32) float mid[maxSamples];
         // The inputs of the two Gaussian kernels in linear order behind their histories.
         alignas (32) float groundLinear[2][maxLinear + W], echoLinear[maxLinear + W];
-        alignas (32) float lineSamples[8][maxSamples]; // line by line: read, then written
+        alignas (32) float lineSamples[8][maxSamples]; // line by line: outputs, then inputs
+        alignas (32) float linesByTime[maxSamples][8]; // sample by sample: reads, then outputs
         alignas (32) float flutterL[maxSamples], flutterR[maxSamples];
         alignas (32) float sum[2][maxSamples];
 
@@ -574,19 +575,29 @@ struct SpanKernel
     }
 
     // 6. Flutter, first its reads: the span's reads all lie before the span (every line is
-    //    longer than it), so all of them come first, as runs of consecutive slots.
+    //    longer than it), so all of them come first, as runs of consecutive slots, straight
+    //    from the lines unless a run wraps (lanes past the span read whatever follows; their
+    //    results are never stored), laid out sample by sample for the loop filters.
     static void readFlutterLines (Work& w)
     {
         const StreetSpan& span = w.span;
         const uint32_t counter = *span.flutterWritePos;
         const auto mask = (uint32_t) span.flutterMask;
+        const float* runs[8];
         for (int i = 0; i < 8; ++i)
         {
             const uint32_t first = (counter - (uint32_t) span.flutterLength[i]) & mask;
+            if (first + (uint32_t) w.padded <= mask + 1u)
+            {
+                runs[i] = span.flutterLine[i] + first;
+                continue;
+            }
             copyFromRing (span.flutterLine[i], span.flutterMask, first, w.lineSamples[i], w.m);
             for (int n = w.m; n < w.padded; ++n)
                 w.lineSamples[i][n] = 0.0f;
+            runs[i] = w.lineSamples[i];
         }
+        transposeRows (runs, 8, &w.linesByTime[0][0], 8, w.padded);
     }
 
     // The recursions, one sample after the other: the six damped paths (2, 3 and 4 above) and
@@ -596,9 +607,7 @@ struct SpanKernel
     static void runRecursions (Work& w)
     {
         alignas (32) float pathsByTime[maxSamples][numPathRows];
-        alignas (32) float linesByTime[maxSamples][8];
         transpose (&w.paths[0][0], maxSamples, &pathsByTime[0][0], numPathRows, numPathRows, w.padded);
-        transpose (&w.lineSamples[0][0], maxSamples, &linesByTime[0][0], 8, 8, w.padded);
         DampedPaths dampedPaths;
         FlutterFilters lines;
         dampedPaths.begin (w.span);
@@ -606,12 +615,12 @@ struct SpanKernel
         for (int n = 0; n < w.m; ++n)
         {
             dampedPaths.step (pathsByTime[n]);
-            lines.step (linesByTime[n]);
+            lines.step (w.linesByTime[n]);
         }
         dampedPaths.end();
         lines.end();
         transpose (&pathsByTime[0][0], numPathRows, &w.paths[0][0], maxSamples, w.padded, numPathRows);
-        transpose (&linesByTime[0][0], 8, &w.lineSamples[0][0], maxSamples, w.padded, 8);
+        transpose (&w.linesByTime[0][0], 8, &w.lineSamples[0][0], maxSamples, w.padded, 8);
     }
 
     // 6, then: the two output sums and the Householder feedback, lines in order 0 to 7, and
