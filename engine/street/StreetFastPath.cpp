@@ -1,7 +1,8 @@
-// The block loop of the fast path: the control ticks of StreetModel::process, with designs
-// reused where their inputs are exactly equal, and the samples in spans through a vector
-// kernel. The model's fields end every block exactly as the scalar model leaves them, so the
-// two paths can take turns from block to block.
+// The block loop of the fast path: the control ticks of StreetModel::processScalar, with
+// designs reused where their inputs are exactly equal, and the samples in spans through a
+// vector kernel. The signal path's fields end every block exactly as the scalar model leaves
+// them (the design cache and the counts aside), so the two paths can take turns from block to
+// block.
 #include "StreetFastPath.h"
 #include "StreetModel.h"
 #include "StreetSpanKernel.h"
