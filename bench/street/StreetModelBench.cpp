@@ -9,6 +9,7 @@
 // the model.
 #include "StreetInstructionSet.h"
 #include "StreetModel.h"
+#include "support/ScopedFlushDenormals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,21 +18,8 @@
 #include <time.h>
 #include <vector>
 
-#if defined(__SSE__) || defined(__x86_64__)
-    #include <xmmintrin.h>
-#endif
-
 namespace
 {
-struct ScopedFlushDenormals
-{
-#if defined(__SSE__) || defined(__x86_64__)
-    ScopedFlushDenormals() : saved (_mm_getcsr()) { _mm_setcsr (saved | 0x8040u); }
-    ~ScopedFlushDenormals() { _mm_setcsr (saved); }
-    unsigned saved;
-#endif
-};
-
 double threadCpuSeconds()
 {
     timespec now {};
@@ -45,6 +33,7 @@ struct Runner
     Runner (street::InstructionSet setToRun, double sampleRate, int numInputChannels, int blockSize, const std::vector<float>* sourceChannels)
         : set (setToRun), inputs (numInputChannels), block (blockSize), source (sourceChannels)
     {
+        model.useInstructionSet (set);
         model.targetDistance = 20.0;
         model.prepare (sampleRate);
         for (auto& channel : work)
@@ -55,7 +44,6 @@ struct Runner
     // its input.
     double run (int numBlocks, bool gliding)
     {
-        street::forceInstructionSet (set);
         const double start = threadCpuSeconds();
         const auto sourceLength = source[0].size();
         const auto framesPerSwing = (long long) (model.sampleRate * 0.5);
@@ -134,7 +122,6 @@ void streetModelProcess (benchmark::State& state)
         vectorSeconds += v;
         state.SetIterationTime (v);
     }
-    street::chooseAutomatically();
 
     const auto frames = (double) state.iterations() * blocksPerBatch * blockSize;
     state.counters["ratio"] = vectorSeconds / scalarSeconds;

@@ -1,7 +1,6 @@
 #pragma once
 
-// Constants and the distance clamp shared by the street model's sources (not part of its
-// interface).
+// Constants and the distance clamp shared by the street model's sources.
 namespace street
 {
 constexpr double speedOfSound = 343.2; // m/s, everywhere in the model

@@ -1,13 +1,13 @@
-// The block loop of the fast path: the control ticks of StreetModel::process, with designs
-// reused where their inputs are exactly equal, and the samples in spans through a vector
-// kernel. The model's fields end every block exactly as the scalar model leaves them, so the
-// two paths can take turns from block to block.
-#include "StreetConstants.h"
+// The block loop of the fast path: the control ticks of StreetModel::processScalar, with
+// designs reused where their inputs are exactly equal, and the samples in spans through a
+// vector kernel. The signal path's fields end every block exactly as the scalar model leaves
+// them (the design cache and the counts aside), so the two paths can take turns from block to
+// block.
 #include "StreetFastPath.h"
 #include "StreetModel.h"
+#include "StreetSpanKernel.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
@@ -15,89 +15,10 @@ namespace
 // by sample sends blocks of one).
 constexpr int shortestKernelSpan = 4;
 
-double glideStepFor (StreetModel& model)
+// A control tick through the model's design cache.
+void tick (StreetModel& model)
 {
-    auto& cache = model.designCache;
-    if (! (cache.glideRate == model.sampleRate))
-    {
-        cache.glideRate = model.sampleRate;
-        cache.glideStep = -std::expm1 (-StreetModel::controlPeriod / (model.sampleRate * 0.15));
-    }
-    return cache.glideStep;
-}
-
-// One control tick, as in StreetModel::process.
-void tick (StreetModel& model, double glideStep)
-{
-    auto& cache = model.designCache;
-    model.previous = model.current;
-
-    const double clamped = street::clampDistance (model.targetDistance);
-    if (! (cache.haveLogTarget && cache.clampedTarget == clamped))
-    {
-        cache.clampedTarget = clamped;
-        cache.logTarget = std::log (clamped);
-        cache.haveLogTarget = true;
-    }
-    model.logDistance = (cache.logTarget - model.logDistance) * glideStep + model.logDistance;
-
-    const bool same = cache.haveDesign && cache.logDistance == model.logDistance && cache.designRate == model.sampleRate
-                      && cache.groundKernelHalf == model.groundKernelHalf;
-    if (same)
-    {
-        model.current = cache.targets;
-        std::copy_n (cache.pathDamping, 4, model.pathDamping);
-        std::copy_n (cache.bassShelf, 3, model.bassShelf);
-        std::copy_n (cache.lowMidShelf, 3, model.lowMidShelf);
-        return;
-    }
-
-    model.current = model.computeTargets (std::exp (model.logDistance));
-    model.updateFilterCoefficients (model.current);
-
-    cache.logDistance = model.logDistance;
-    cache.designRate = model.sampleRate;
-    cache.groundKernelHalf = model.groundKernelHalf;
-    cache.haveDesign = true;
-    cache.targets = model.current;
-    std::copy_n (model.pathDamping, 4, cache.pathDamping);
-    std::copy_n (model.bassShelf, 3, cache.bassShelf);
-    std::copy_n (model.lowMidShelf, 3, cache.lowMidShelf);
-}
-
-bool sameBits (const float* a, const float* b, int n)
-{
-    return std::memcmp (a, b, (size_t) n * sizeof (float)) == 0;
-}
-
-bool sameBits (const StreetTargets& a, const StreetTargets& b)
-{
-    // Field by field: the record's padding is not part of its value.
-    return sameBits (&a.directGain, &b.directGain, 1) && sameBits (&a.width, &b.width, 1) && sameBits (&a.groundGain, &b.groundGain, 1)
-           && sameBits (&a.groundDelay, &b.groundDelay, 1) && sameBits (a.wallGain, b.wallGain, 2) && sameBits (a.wallDelay, b.wallDelay, 2)
-           && sameBits (a.wallLeft, b.wallLeft, 2) && sameBits (a.wallRight, b.wallRight, 2) && sameBits (&a.blur, &b.blur, 1)
-           && sameBits (&a.flutterSend, &b.flutterSend, 1) && sameBits (&a.outputGain, &b.outputGain, 1)
-           && std::memcmp (&a.directPole, &b.directPole, sizeof (double)) == 0 && std::memcmp (&a.groundPole, &b.groundPole, sizeof (double)) == 0
-           && std::memcmp (a.wallPole, b.wallPole, sizeof (a.wallPole)) == 0 && std::memcmp (&a.bassShelfDb, &b.bassShelfDb, sizeof (double)) == 0
-           && std::memcmp (&a.lowMidShelfDb, &b.lowMidShelfDb, sizeof (double)) == 0;
-}
-
-// Whether every tick from now on changes nothing until the target moves: the glide has come
-// to rest (its next step gives the same log distance), the targets of this period are its
-// previous ones, and the design of that distance, which the next ticks would take from the
-// cache, is what the model holds. Then a span may run on over the period's end, as the
-// skipped ticks would only write every field with the value it has.
-bool ticksChangeNothing (const StreetModel& model, double glideStep)
-{
-    const auto& cache = model.designCache;
-    if (! (cache.haveDesign && cache.logDistance == model.logDistance && cache.designRate == model.sampleRate && cache.groundKernelHalf == model.groundKernelHalf))
-        return false;
-    if (! (cache.haveLogTarget && cache.clampedTarget == street::clampDistance (model.targetDistance)))
-        return false;
-    if (! ((cache.logTarget - model.logDistance) * glideStep + model.logDistance == model.logDistance))
-        return false;
-    return sameBits (model.previous, model.current) && sameBits (model.current, cache.targets) && sameBits (model.pathDamping, cache.pathDamping, 4)
-           && sameBits (model.bassShelf, cache.bassShelf, 3) && sameBits (model.lowMidShelf, cache.lowMidShelf, 3);
+    model.tick (model.designCache);
 }
 
 // How many samples of a span can write a ring before reading it. The reads of the span's
@@ -130,51 +51,22 @@ int longestKernelSpan (const StreetModel& model)
     return span;
 }
 
+// The first N of the containers that rows points to.
+template <int N, typename Rows>
+StreetRows<N> rowsOf (Rows rows)
+{
+    StreetRows<N> pointers;
+    for (int i = 0; i < N; ++i)
+        pointers.row[i] = rows[i].data();
+    return pointers;
+}
+
 StreetSpan viewOf (StreetModel& model)
 {
     StreetSpan s {};
-    s.previous = &model.previous;
-    s.current = &model.current;
-    s.pathDamping = model.pathDamping;
-    s.bassShelf = model.bassShelf;
-    s.lowMidShelf = model.lowMidShelf;
-    s.directState = model.directState;
-    s.groundState = model.groundState;
-    s.wallState = model.wallState;
-    s.bassShelfX1 = model.bassShelfX1;
-    s.lowMidShelfX1 = model.lowMidShelfX1;
-    s.bassShelfY1 = model.bassShelfY1;
-    s.lowMidShelfY1 = model.lowMidShelfY1;
-    s.groundKernel = model.groundKernel.data();
-    s.groundKernelHistory[0] = model.groundKernelHistory[0].data();
-    s.groundKernelHistory[1] = model.groundKernelHistory[1].data();
-    s.groundKernelPos = &model.groundKernelPos;
-    s.groundKernelTaps = (int) model.groundKernel.size();
-    s.groundRing[0] = model.groundRing[0].data();
-    s.groundRing[1] = model.groundRing[1].data();
-    s.groundMask = model.groundMask;
-    s.echoKernel = model.echoKernel.data();
-    s.echoKernelHistory = model.echoKernelHistory.data();
-    s.echoKernelPos = &model.echoKernelPos;
-    s.echoKernelTaps = (int) model.echoKernel.size();
-    s.echoKernelHalf = model.echoKernelHalf;
-    s.echoRing = model.echoRing.data();
-    s.echoBlurRing = model.echoBlurRing.data();
-    s.echoMask = model.echoMask;
-    s.ringWritePos = &model.ringWritePos;
-    for (int i = 0; i < StreetModel::numFlutterLines; ++i)
-        s.flutterLine[i] = model.flutterLine[i].data();
-    s.flutterLength = model.flutterLength;
-    s.flutterDamping = model.flutterDamping;
-    s.flutterB0 = model.flutterB0;
-    s.flutterB1 = model.flutterB1;
-    s.flutterA1 = model.flutterA1;
-    s.flutterIn = model.flutterIn;
-    s.flutterOutL = model.flutterOutL;
-    s.flutterOutR = model.flutterOutR;
-    s.flutterState = model.flutterState;
-    s.flutterMask = model.flutterMask;
-    s.flutterWritePos = &model.flutterWritePos;
+#define STREET_SPAN_VIEW(type, name, fromModel) s.name = fromModel;
+    STREET_SPAN_MODEL_FIELDS (STREET_SPAN_VIEW)
+#undef STREET_SPAN_VIEW
     return s;
 }
 } // namespace
@@ -189,15 +81,28 @@ void processShortBlock (StreetModel& model, float* const* channels, int numInput
     for (int p = 0; p < numSamples; ++p)
     {
         if (model.controlPhase == 0)
-            tick (model, glideStepFor (model));
-        const float t = (float) (model.controlPhase + 1) * 0.03125f;
-        model.processSample (channels[0][p], rightInput[p], t, channels, p);
-        model.controlPhase = (model.controlPhase + 1) % StreetModel::controlPeriod;
+            tick (model);
+        model.processSamples (channels, rightInput, p, 1);
     }
 }
 } // namespace
 
-void street::processWithSpanKernel (StreetModel& model, StreetSpanKernel kernel, float* const* channels, int numInputChannels, int numSamples)
+namespace
+{
+StreetSpanKernel spanKernelFor (street::InstructionSet set)
+{
+#if defined(TAMSEL_STREET_SPAN_KERNELS)
+    if (set == street::InstructionSet::avx2)
+        return street::processSpanAvx2;
+    return street::processSpanSse2;
+#else
+    (void) set;
+    return nullptr;
+#endif
+}
+} // namespace
+
+void street::processWithSpanKernel (StreetModel& model, InstructionSet set, float* const* channels, int numInputChannels, int numSamples)
 {
     if (numSamples < shortestKernelSpan)
     {
@@ -205,22 +110,21 @@ void street::processWithSpanKernel (StreetModel& model, StreetSpanKernel kernel,
         return;
     }
 
-    const double glideStep = glideStepFor (model);
+    const StreetSpanKernel kernel = spanKernelFor (set);
     const float* rightInput = numInputChannels > 1 ? channels[1] : channels[0];
     constexpr int period = StreetModel::controlPeriod;
 
     StreetSpan span = viewOf (model);
     int kernelSpan = longestKernelSpan (model);
-    bool steady = ticksChangeNothing (model, glideStep);
+    bool steady = model.designCache.ticksChangeNothing (model);
 
     for (int p = 0; p < numSamples;)
     {
-        // At rest the tick would only write every field with the value it has.
-        if (model.controlPhase == 0 && ! steady)
+        if (model.controlPhase == 0)
         {
-            tick (model, glideStep);
+            tick (model);
             kernelSpan = longestKernelSpan (model);
-            steady = ticksChangeNothing (model, glideStep);
+            steady = model.designCache.ticksChangeNothing (model);
         }
 
         int m = std::min (period - model.controlPhase, numSamples - p);
@@ -236,17 +140,13 @@ void street::processWithSpanKernel (StreetModel& model, StreetSpanKernel kernel,
             span.numSamples = m;
             span.controlPhase = model.controlPhase;
             kernel (span);
+            model.samplesThroughSpanKernel[(int) set] += (uint64_t) m;
+            model.controlPhase = (model.controlPhase + m) % period;
         }
         else
         {
-            for (int i = 0; i < m; ++i)
-            {
-                const float t = (float) (model.controlPhase + i + 1) * 0.03125f;
-                model.processSample (channels[0][p + i], rightInput[p + i], t, channels, p + i);
-            }
+            model.processSamples (channels, rightInput, p, m);
         }
-
-        model.controlPhase = (model.controlPhase + m) % period;
         p += m;
     }
 }

@@ -26,15 +26,18 @@ double onePolePower (double pole, double omega)
 }
 } // namespace
 
-void StreetModel::updateFilterCoefficients (const StreetTargets& targets)
+StreetDesign StreetModel::designFor (double distance) const
 {
-    pathDamping[0] = (float) (1.0 - targets.directPole);
-    pathDamping[1] = (float) (1.0 - targets.groundPole);
-    pathDamping[2] = (float) (1.0 - targets.wallPole[0]);
-    pathDamping[3] = (float) (1.0 - targets.wallPole[1]);
+    StreetDesign design;
+    const StreetTargets& targets = design.targets = computeTargets (distance);
+    design.pathDamping[0] = (float) (1.0 - targets.directPole);
+    design.pathDamping[1] = (float) (1.0 - targets.groundPole);
+    design.pathDamping[2] = (float) (1.0 - targets.wallPole[0]);
+    design.pathDamping[3] = (float) (1.0 - targets.wallPole[1]);
 
-    designLowShelf (bassShelf, std::tan (229.3362637120549 / sampleRate), targets.bassShelfDb);      // pi 73 / fs
-    designLowShelf (lowMidShelf, std::tan (1253.4954687823274 / sampleRate), targets.lowMidShelfDb); // pi 399 / fs
+    designLowShelf (design.bassShelf, std::tan (229.3362637120549 / sampleRate), targets.bassShelfDb);      // pi 73 / fs
+    designLowShelf (design.lowMidShelf, std::tan (1253.4954687823274 / sampleRate), targets.lowMidShelfDb); // pi 399 / fs
+    return design;
 }
 
 void StreetModel::makeGaussianKernel (std::vector<float>& kernel, double cutoffHz, int halfLength, double sampleRate)

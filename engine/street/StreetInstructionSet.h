@@ -1,8 +1,6 @@
 #pragma once
 
-// Which signal path StreetModel::process runs: the one place that chooses it.
-#include "StreetSpanKernel.h"
-
+// The signal paths StreetModel::process can run, and which of them this processor has.
 namespace street
 {
 enum class InstructionSet
@@ -12,21 +10,13 @@ enum class InstructionSet
     avx2    // the span kernel, eight samples per vector
 };
 
+constexpr int numInstructionSets = 3;
+
 const char* nameOf (InstructionSet set);
 
 // Whether this processor can run a set.
 bool canRun (InstructionSet set);
 
-// The set that process runs: the forced one, or else the widest this processor has.
-InstructionSet chosenInstructionSet();
-
-// For tests and the benchmark: runs a set from now on, in every model of the process.
-// Returns false, and changes nothing, where this processor cannot run it.
-bool forceInstructionSet (InstructionSet set);
-
-// Back to the widest set this processor has.
-void chooseAutomatically();
-
-// The span kernel of the chosen set, or null when the scalar model runs.
-StreetSpanKernel chosenSpanKernel();
+// The widest set this processor has (scalar where the build has no span kernels).
+InstructionSet widestInstructionSet();
 } // namespace street

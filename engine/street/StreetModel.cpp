@@ -1,7 +1,5 @@
 // The street model's life cycle and its block loop.
 #include "StreetConstants.h"
-#include "StreetFastPath.h"
-#include "StreetInstructionSet.h"
 #include "StreetModel.h"
 
 #include <algorithm>
@@ -56,6 +54,7 @@ void StreetModel::prepare (double newSampleRate)
 
     const double fs = newSampleRate;
     sampleRate = fs;
+    glideStep = -std::expm1 (-controlPeriod / (fs * 0.15));
 
     groundKernelHalf = std::max (1, (int) std::floor (fs * 0.0001));
     makeGaussianKernel (groundKernel, 4000.0, groundKernelHalf, fs);
@@ -146,57 +145,43 @@ void StreetModel::snapToDistance (double distance)
 
     if (sampleRate > 0.0)
     {
-        current = computeTargets (dc);
+        applyDesign (designFor (dc));
         previous = current;
-        updateFilterCoefficients (current);
     }
 
     controlPhase = 0;
 }
 
-void StreetModel::process (float* const* channels, int numInputChannels, int numSamples)
+void StreetModel::applyDesign (const StreetDesign& design)
 {
-    if (numSamples < 1)
-        return;
+    current = design.targets;
+    std::copy_n (design.pathDamping, 4, pathDamping);
+    std::copy_n (design.bassShelf, 3, bassShelf);
+    std::copy_n (design.lowMidShelf, 3, lowMidShelf);
+    ++designsApplied;
+}
 
-    if (sampleRate <= 0.0) // never prepared: there are no buffers to run
-    {
-        std::fill (channels[0], channels[0] + numSamples, 0.0f);
-        std::fill (channels[1], channels[1] + numSamples, 0.0f);
-        return;
-    }
+namespace
+{
+// The scalar model's designs: each worked out afresh.
+struct FreshDesigns
+{
+    double logOf (double distance) { return std::log (distance); }
+    StreetDesign designAt (const StreetModel& model, double logDistance) { return model.designFor (std::exp (logDistance)); }
+};
+} // namespace
 
-    if (const StreetSpanKernel kernel = street::chosenSpanKernel())
-    {
-        street::processWithSpanKernel (*this, kernel, channels, numInputChannels, numSamples);
-        return;
-    }
-
-    // The scalar model, the definition of the output; the fast path gives the same bits.
-    // A one-pole glide in log distance with a time constant of 0.15 s, stepped once a period.
-    const double glideStep = -std::expm1 (-controlPeriod / (sampleRate * 0.15));
+void StreetModel::processScalar (float* const* channels, int numInputChannels, int numSamples)
+{
+    FreshDesigns designs;
     const float* rightInput = numInputChannels > 1 ? channels[1] : channels[0];
 
     for (int p = 0; p < numSamples;)
     {
         if (controlPhase == 0)
-        {
-            previous = current;
-            const double target = std::log (street::clampDistance (targetDistance));
-            logDistance = (target - logDistance) * glideStep + logDistance;
-            current = computeTargets (std::exp (logDistance));
-            updateFilterCoefficients (current);
-        }
-
+            tick (designs);
         const int m = std::min (controlPeriod - controlPhase, numSamples - p);
-
-        for (int i = 0; i < m; ++i)
-        {
-            const float t = (float) (controlPhase + i + 1) * 0.03125f;
-            processSample (channels[0][p + i], rightInput[p + i], t, channels, p + i);
-        }
-
-        controlPhase = (controlPhase + m) % controlPeriod;
+        processSamples (channels, rightInput, p, m);
         p += m;
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "StreetConstants.h"
 #include "StreetDesignCache.h"
+#include "StreetInstructionSet.h"
 #include "StreetRecords.h"
 
 #include <cmath>
@@ -16,7 +18,8 @@
 // the signal path is float, in a fixed order of operations (build with -ffp-contract=off).
 //
 // The fields are public so that tests can hold the model's state to its contract; an owner
-// uses only prepare, reset, snapToDistance, process and targetDistance.
+// uses only prepare, reset, snapToDistance, process and targetDistance (and may choose a
+// signal path with useInstructionSet).
 class StreetModel
 {
 public:
@@ -39,20 +42,50 @@ public:
     void snapToDistance (double distance);
     // Renders numSamples samples in place into channels[0] and channels[1]; channel 1 is read
     // only when numInputChannels > 1. Before the first successful prepare it writes silence.
-    // Runs the vector path where the processor has one (StreetInstructionSet.h), which gives
-    // the same bits as the scalar model below.
+    // Runs the path of instructionSet (StreetProcess.cpp); every path gives the bits of
+    // processScalar.
     void process (float* const* channels, int numInputChannels, int numSamples);
+    // The block loop of the scalar model, the definition of the output (prepared models only).
+    void processScalar (float* const* channels, int numInputChannels, int numSamples);
+
+    // Runs `set` from the next block on. Returns false, and changes nothing, where this
+    // processor cannot run it.
+    bool useInstructionSet (street::InstructionSet set);
 
     // Geometry and targets.
     static StreetGeometry computeGeometry (double distance);
     static double airAbsorptionPole (double pathMetres, double sampleRate);
     StreetTargets computeTargets (double distance) const;
 
-    // Filter and kernel design.
-    void updateFilterCoefficients (const StreetTargets& targets);
+    // Filter and kernel design. designFor depends on the distance and the prepared rate alone.
+    StreetDesign designFor (double distance) const;
     static void makeGaussianKernel (std::vector<float>& kernel, double cutoffHz, int halfLength, double sampleRate);
-    static inline float readLagrange (const std::vector<float>& ring, int mask, uint32_t counter, float delaySamples);
+    // Third-order Lagrange read of a power-of-two ring (StreetSignalPath.cpp).
+    static float readLagrange (const std::vector<float>& ring, int mask, uint32_t counter, float delaySamples);
     static FlutterLoopFilter designFlutterLoopFilter (double loopSeconds, double sampleRate);
+
+    // One control tick: logDistance glides one step towards ln of the clamped target, and
+    // the design of the new distance becomes current, the current one previous. `designs`
+    // gives ln of a distance and the design at a log distance: worked out afresh in the
+    // scalar model, reused from a cache in the fast path.
+    template <typename Designs>
+    void tick (Designs& designs)
+    {
+        const double logTarget = designs.logOf (street::clampDistance (targetDistance));
+        previous = current;
+        logDistance = nextLogDistance (logTarget);
+        applyDesign (designs.designAt (*this, logDistance));
+    }
+
+    // A one-pole glide in log distance with a time constant of 0.15 s, stepped once a period.
+    double nextLogDistance (double logTarget) const { return (logTarget - logDistance) * glideStep + logDistance; }
+
+    // Makes a design the current one (the tick and the snap).
+    void applyDesign (const StreetDesign& design);
+
+    // numSamples samples of the signal path from sample `start` of the block, within one
+    // control period, sample by sample; the period moves on by as many.
+    void processSamples (float* const* channels, const float* rightInput, int start, int numSamples);
 
     // One stereo sample of the signal path at interpolation position t of the control period.
     void processSample (float inL, float inR, float t, float* const* channels, int index);
@@ -63,9 +96,11 @@ public:
     double sampleRate = 0.0;
     double targetDistance = 16.0;
     double logDistance = 2.772588722239781; // ln 16
+    double glideStep = 0.0;                  // of nextLogDistance, for sampleRate
     StreetTargets previous;
     StreetTargets current;
     int controlPhase = 0;
+    uint64_t designsApplied = 0; // counts applyDesign calls, so that a cache sees another's
 
     float pathDamping[4] = { 1.0f, 1.0f, 1.0f, 1.0f }; // direct, pavement, wall 1, wall 2
     float bassShelf[3] = { 1.0f, 0.0f, 0.0f };         // b0, b1, a1
@@ -109,25 +144,12 @@ public:
     int flutterMask = 0;
     uint32_t flutterWritePos = 0;
 
-    // Designs that the fast path's control ticks reuse (StreetFastPath.cpp); the scalar model
-    // neither reads nor writes it.
+    // The signal path process runs: the widest this processor has, unless chosen otherwise.
+    street::InstructionSet instructionSet = street::widestInstructionSet();
+    // Samples that went through each set's span kernel, so that tests can tell that it ran.
+    uint64_t samplesThroughSpanKernel[street::numInstructionSets] = {};
+
+    // Designs that the fast path's control ticks reuse; the scalar model neither reads nor
+    // writes it.
     StreetDesignCache designCache;
 };
-
-// Third-order Lagrange read of a power-of-two ring at a fractional delay of at least 1 sample;
-// the newest sample sits at counter & mask. Inline: the signal path calls it six times a sample.
-inline float StreetModel::readLagrange (const std::vector<float>& ring, int mask, uint32_t counter, float delaySamples)
-{
-    const auto wholeSamples = (int) delaySamples;
-    const float f = delaySamples - (float) wholeSamples;
-    const uint32_t n = counter - (uint32_t) wholeSamples; // wraps modulo 2^32, then masked
-    const auto m = (uint32_t) mask;
-
-    // The basis polynomials through the samples i - 1, i, i + 1 and i + 2 old, at f.
-    const float c0 = -f * (f - 1.0f) * (f - 2.0f) / 6.0f;
-    const float c1 = (f + 1.0f) * (f - 1.0f) * (f - 2.0f) * 0.5f;
-    const float c2 = -(f + 1.0f) * f * (f - 2.0f) * 0.5f;
-    const float c3 = f * (f + 1.0f) * (f - 1.0f) / 6.0f;
-
-    return c0 * ring[(n + 1u) & m] + c1 * ring[n & m] + c2 * ring[(n - 1u) & m] + c3 * ring[(n - 2u) & m];
-}

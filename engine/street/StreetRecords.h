@@ -36,6 +36,16 @@ struct StreetTargets
     double lowMidShelfDb = 0.0;  // 399 Hz low shelf
 };
 
+// Everything a control tick sets for one distance: the targets and the filter coefficients
+// the signal path reads from them.
+struct StreetDesign
+{
+    StreetTargets targets;
+    float pathDamping[4] = { 1.0f, 1.0f, 1.0f, 1.0f }; // direct, pavement, wall 1, wall 2
+    float bassShelf[3] = { 1.0f, 0.0f, 0.0f };         // b0, b1, a1
+    float lowMidShelf[3] = { 1.0f, 0.0f, 0.0f };
+};
+
 // The loop filter of one flutter line: two equal one-pole air stages and a first-order shelf.
 // The defaults pass the signal unchanged.
 struct FlutterLoopFilter

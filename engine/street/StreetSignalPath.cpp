@@ -1,22 +1,18 @@
 // One stereo sample of the street: direct sound, pavement reflection, the two wall echoes
 // and the flutter between the walls, then two low shelves and the loudness gain. All float,
 // in the order written (the build keeps the compiler from fusing or reordering).
+#include "StreetFormulas.h"
 #include "StreetModel.h"
 
 #include <algorithm>
 
 namespace
 {
-// A target value at position t of the control period, between the previous and current record.
-inline float interpolate (float previousValue, float currentValue, float t)
-{
-    return (currentValue - previousValue) * t + previousValue;
-}
+using street::interpolate;
 
-// One one-pole low-pass stage, y = (1 - p) x + p y[n-1], with damping = 1 - p.
 inline float lowPass (float x, float& state, float damping)
 {
-    state = (x - state) * damping + state;
+    state = street::onePole (x, state, damping);
     return state;
 }
 
@@ -26,10 +22,10 @@ inline float lowPassTwice (float x, float* states, float damping)
     return lowPass (lowPass (x, states[0], damping), states[1], damping);
 }
 
-// First-order section y = b0 x + b1 x[n-1] - a1 y[n-1].
+// A first-order section with its coefficients b0, b1, a1 and its memories.
 inline float firstOrder (float x, const float* coefficients, float& x1, float& y1)
 {
-    const float y = (coefficients[0] * x + coefficients[1] * x1) - coefficients[2] * y1;
+    const float y = street::firstOrder (x, coefficients[0], coefficients[1], coefficients[2], x1, y1);
     x1 = x;
     y1 = y;
     return y;
@@ -45,7 +41,7 @@ inline float convolveHistory (const float* kernel, const float* history, int new
     {
         int index = newest - j;
         index += taps & (index >> 31); // + taps when negative
-        sum += kernel[j] * history[index];
+        sum = street::addTap (sum, kernel[j], history[index]);
     }
     return sum;
 }
@@ -59,8 +55,8 @@ inline void convolveHistoryPair (const float* kernel, const float* left, const f
     {
         int index = newest - j;
         index += taps & (index >> 31);
-        l += kernel[j] * left[index];
-        r += kernel[j] * right[index];
+        l = street::addTap (l, kernel[j], left[index]);
+        r = street::addTap (r, kernel[j], right[index]);
     }
     sumLeft = l;
     sumRight = r;
@@ -72,17 +68,44 @@ inline int advanceHistory (int position, size_t length)
 }
 } // namespace
 
+namespace
+{
+// Third-order Lagrange read of a power-of-two ring at a fractional delay of at least 1 sample;
+// the newest sample sits at counter & mask. Inline, as the signal path calls it six times a
+// sample; declared so, GCC also keeps the operand order that decides which NaN a read passes on.
+inline float readRing (const std::vector<float>& ring, int mask, uint32_t counter, float delaySamples)
+{
+    const auto wholeSamples = (int) delaySamples;
+    const float f = delaySamples - (float) wholeSamples;
+    const uint32_t n = counter - (uint32_t) wholeSamples; // wraps modulo 2^32, then masked
+    const auto m = (uint32_t) mask;
+
+    return street::LagrangeWeights<float> (f).read (ring[(n + 1u) & m], ring[n & m], ring[(n - 1u) & m], ring[(n - 2u) & m]);
+}
+} // namespace
+
+float StreetModel::readLagrange (const std::vector<float>& ring, int mask, uint32_t counter, float delaySamples)
+{
+    return readRing (ring, mask, counter, delaySamples);
+}
+
+void StreetModel::processSamples (float* const* channels, const float* rightInput, int start, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+        processSample (channels[0][start + i], rightInput[start + i], street::periodPosition (controlPhase + i), channels, start + i);
+    controlPhase = (controlPhase + numSamples) % controlPeriod;
+}
+
 void StreetModel::processSample (float inL, float inR, float t, float* const* channels, int index)
 {
     const StreetTargets& from = previous;
     const StreetTargets& to = current;
 
     // 1. Mid, side and the narrowing of the image with distance.
-    const float side = (inL - inR) * 0.5f;
-    const float mid = (inL + inR) * 0.5f;
-    const float s = interpolate (from.width, to.width, t) * side;
-    const float left = s + mid;
-    const float right = mid - s;
+    const auto image = street::midSide (inL, inR, interpolate (from.width, to.width, t));
+    const float mid = image.mid;
+    const float left = image.left;
+    const float right = image.right;
 
     // 2. Direct path: air absorption and spreading loss, no delay.
     const float directGain = interpolate (from.directGain, to.directGain, t);
@@ -105,7 +128,7 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
     float pavement[2];
     for (int c = 0; c < 2; ++c)
     {
-        const float x = readLagrange (groundRing[(size_t) c], groundMask, ringWritePos, groundDelay);
+        const float x = readRing (groundRing[(size_t) c], groundMask, ringWritePos, groundDelay);
         pavement[c] = lowPassTwice (x, groundState + 2 * c, pathDamping[1]) * groundGain;
     }
 
@@ -123,13 +146,12 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
     for (int k = 0; k < 2; ++k)
     {
         const float d = interpolate (from.wallDelay[k], to.wallDelay[k], t);
-        const float sharp = readLagrange (echoRing, echoMask, ringWritePos, d);
-        // Read shorter by the blur kernel's centre delay, which it makes up for.
-        const float soft = readLagrange (echoBlurRing, echoMask, ringWritePos, std::max (d - (float) echoKernelHalf, 1.0f));
-        const float e = (soft - sharp) * blur + sharp;
+        const float sharp = readRing (echoRing, echoMask, ringWritePos, d);
+        const float soft = readRing (echoBlurRing, echoMask, ringWritePos, street::blurredDelay (d, (float) echoKernelHalf, 1.0f));
+        const float e = interpolate (sharp, soft, blur);
         const float echo = lowPassTwice (e, wallState + 2 * k, pathDamping[2 + k]) * interpolate (from.wallGain[k], to.wallGain[k], t);
-        wallsL = wallsL + interpolate (from.wallLeft[k], to.wallLeft[k], t) * echo;
-        wallsR = wallsR + interpolate (from.wallRight[k], to.wallRight[k], t) * echo;
+        wallsL = street::addEcho (wallsL, interpolate (from.wallLeft[k], to.wallLeft[k], t), echo);
+        wallsR = street::addEcho (wallsR, interpolate (from.wallRight[k], to.wallRight[k], t), echo);
     }
 
     // 5. All six ring reads are done: the four rings move on together.
@@ -154,9 +176,9 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
     }
     for (int i = 0; i < numFlutterLines; ++i)
     {
-        lp1[i] = (x[i] - lp1[i]) * flutterDamping[i] + lp1[i];
-        lp2[i] = (lp1[i] - lp2[i]) * flutterDamping[i] + lp2[i];
-        y[i] = (flutterB0[i] * lp2[i] + flutterB1[i] * x1[i]) - flutterA1[i] * y1[i];
+        lp1[i] = street::onePole (x[i], lp1[i], flutterDamping[i]);
+        lp2[i] = street::onePole (lp1[i], lp2[i], flutterDamping[i]);
+        y[i] = street::firstOrder (lp2[i], flutterB0[i], flutterB1[i], flutterA1[i], x1[i], y1[i]);
     }
     for (int i = 0; i < numFlutterLines; ++i)
         flutterState[i] = { lp1[i], lp2[i], lp2[i], y[i] };
@@ -166,20 +188,20 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
     float lineSum = 0.0f;
     for (int i = 0; i < numFlutterLines; ++i)
     {
-        flutterL = flutterL + flutterOutL[i] * y[i];
-        flutterR = flutterR + flutterOutR[i] * y[i];
+        flutterL = street::addTap (flutterL, flutterOutL[i], y[i]);
+        flutterR = street::addTap (flutterR, flutterOutR[i], y[i]);
         lineSum = lineSum + y[i];
     }
 
-    const float q = lineSum * 0.25f;
+    const float q = street::householderShare (lineSum);
     const auto flutterIndex = flutterWritePos & flutterMaskBits;
     for (int i = 0; i < numFlutterLines; ++i)
-        flutterLine[i][flutterIndex] = send * flutterIn[i] + (y[i] - q);
+        flutterLine[i][flutterIndex] = street::flutterFeed (send, flutterIn[i], y[i], q);
     ++flutterWritePos;
 
-    // 7. The four paths, summed in this order.
-    const float sum[2] = { ((pavement[0] + directL) + wallsL) + flutterL,
-                           ((pavement[1] + directR) + wallsR) + flutterR };
+    // 7. The four paths, summed in this order (written out in the span kernel too, for the
+    //    NaN it passes on: StreetSpanKernelImpl.h).
+    const float sum[2] = { ((pavement[0] + directL) + wallsL) + flutterL, ((pavement[1] + directR) + wallsR) + flutterR };
 
     // 8. Low shelves and the loudness gain; the output is written last, so the block may be
     //    processed in place.

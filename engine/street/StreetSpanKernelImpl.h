@@ -14,6 +14,7 @@
 // Everything here has internal linkage and uses no standard library template, so that no
 // inline function compiled with this file's instruction set can stand in for another
 // file's copy at link time.
+#include "StreetFormulas.h"
 #include "StreetSpanKernel.h"
 
 #include <cstring>
@@ -77,39 +78,18 @@ struct SpanKernel
 
     static void storeLines (float* p, const Lines& v) { std::memcpy (p, &v, sizeof (v)); }
 
-    template <int N>
-    static void copyRun (float* to, const float* from)
-    {
-        float run[N];
-        std::memcpy (run, from, sizeof (run));
-        std::memcpy (to, run, sizeof (run));
-    }
-
     // Copies a few samples inline: a call into the library's memcpy costs more than the
     // copy itself at these lengths (the build keeps the compiler from making it a call).
     static void copySamples (float* to, const float* from, int numSamples)
     {
-        // Whole runs of 8, 4 or 2 samples, the last one overlapping the one before where the
-        // length is not a multiple of the run (the two buffers never overlap each other):
-        // no loop, and so no mispredicted branch, for the few samples of a history.
         if (numSamples < W)
         {
-            if (W == 8 && numSamples >= 4)
-            {
-                copyRun<4> (to, from);
-                copyRun<4> (to + numSamples - 4, from + numSamples - 4);
-            }
-            else if (numSamples >= 2)
-            {
-                copyRun<2> (to, from);
-                copyRun<2> (to + numSamples - 2, from + numSamples - 2);
-            }
-            else if (numSamples == 1)
-            {
-                to[0] = from[0];
-            }
+            for (int k = 0; k < numSamples; ++k)
+                to[k] = from[k];
             return;
         }
+        // Whole vectors, the last one overlapping the one before where the length is not a
+        // multiple of W (the two buffers never overlap each other).
         for (int k = 0; k + W < numSamples; k += W)
             store (to + k, load (from + k));
         store (to + numSamples - W, load (from + numSamples - W));
@@ -120,7 +100,7 @@ struct SpanKernel
     struct Position
     {
         Vec t;
-        Vec at (float previousValue, float currentValue) const { return splat (currentValue - previousValue) * t + splat (previousValue); }
+        Vec at (float previousValue, float currentValue) const { return street::interpolate (previousValue, currentValue, t); }
     };
 
     // Third-order Lagrange reads at the fractional delays d (at least 1), one sample per
@@ -128,38 +108,12 @@ struct SpanKernel
     struct Lagrange
     {
         IntVec wholeSamples;
-        Vec c0, c1, c2, c3;
+        street::LagrangeWeights<Vec> weights;
 
         explicit Lagrange (Vec d)
+            : wholeSamples (__builtin_convertvector (d, IntVec)), // truncates, as (int)
+              weights (d - __builtin_convertvector (wholeSamples, Vec))
         {
-            wholeSamples = __builtin_convertvector (d, IntVec); // truncates, as (int)
-            const Vec f = d - __builtin_convertvector (wholeSamples, Vec);
-            c0 = -f * (f - 1.0f) * (f - 2.0f) / 6.0f;
-            c1 = (f + 1.0f) * (f - 1.0f) * (f - 2.0f) * 0.5f;
-            c2 = -(f + 1.0f) * f * (f - 2.0f) * 0.5f;
-            c3 = f * (f + 1.0f) * (f - 1.0f) / 6.0f;
-        }
-
-        // The weights at std::max (d - centre, 1.0f) from these at d, for a whole centre.
-        // Where d - centre >= 1 that subtraction is exact (a small integer taken from a
-        // float at least as large, and every delay the kernel runs lies far below 2^24), so
-        // its fraction, and with it every weight, is d's own, and only the whole part moves;
-        // elsewhere the delay is 1, whose weights atOne holds.
-        // This spares the divisions of a second set of weights during a glide.
-        Lagrange shortenedBy (int centre, const Lagrange& atOne) const
-        {
-            Lagrange shorter = *this;
-            shorter.wholeSamples = wholeSamples - centre;
-            // The whole part moves monotonically across the lanes: the ends bound it.
-            if (shorter.wholeSamples[0] >= 1 && shorter.wholeSamples[W - 1] >= 1)
-                return shorter;
-            const auto atLeastOne = shorter.wholeSamples >= 1;
-            shorter.wholeSamples = atLeastOne ? shorter.wholeSamples : atOne.wholeSamples;
-            shorter.c0 = atLeastOne ? c0 : atOne.c0;
-            shorter.c1 = atLeastOne ? c1 : atOne.c1;
-            shorter.c2 = atLeastOne ? c2 : atOne.c2;
-            shorter.c3 = atLeastOne ? c3 : atOne.c3;
-            return shorter;
         }
 
         // The lane's newest sample sits at counter + lane.
@@ -170,9 +124,9 @@ struct SpanKernel
             if (wholeSamples[0] == wholeSamples[W - 1])
             {
                 // The delay's whole part is the same in every lane (it moves monotonically
-                // across the lanes, as their positions rise): the four taps are four overlapping runs of consecutive
-                // slots, W + 3 of them from the oldest; where they wrap, they are copied out
-                // first.
+                // across the lanes, as their positions rise): the four taps are four
+                // overlapping runs of consecutive slots, W + 3 of them from the oldest; where
+                // they wrap, they are copied out first.
                 const uint32_t first = (counter - (uint32_t) wholeSamples[0] - 2u) & m;
                 const float* run = ring + first;
                 float unwrapped[W + 3];
@@ -187,38 +141,11 @@ struct SpanKernel
                 same = load (run + 2);
                 newer = load (run + 3);
             }
-            else if (! straddle (ring, m, counter, newer, same, older, oldest))
+            else
             {
                 gather (ring, m, counter, wholeSamples, newer, same, older, oldest);
             }
-            return c0 * newer + c1 * same + c2 * older + c3 * oldest;
-        }
-
-        // During a glide the whole part moves on by one within a vector now and then: the
-        // lanes then take their taps from one of two runs, one slot apart. False where the
-        // whole part moves further or a run wraps.
-        bool straddle (const float* ring, uint32_t m, uint32_t counter, Vec& newer, Vec& same, Vec& older, Vec& oldest) const
-        {
-            const int32_t firstWhole = wholeSamples[0];
-            const int32_t lastWhole = wholeSamples[W - 1];
-            if (lastWhole - firstWhole != 1 && firstWhole - lastWhole != 1)
-                return false;
-            const uint32_t firstRun = (counter - (uint32_t) firstWhole - 2u) & m;
-            const uint32_t lastRun = (counter - (uint32_t) lastWhole - 2u) & m;
-            if (firstRun + (uint32_t) W + 3u > m + 1u || lastRun + (uint32_t) W + 3u > m + 1u)
-                return false;
-
-            IntVec first;
-            for (int l = 0; l < W; ++l)
-                first[l] = firstWhole;
-            const auto inFirst = wholeSamples == first; // the whole part moves monotonically
-            const float* a = ring + firstRun;
-            const float* b = ring + lastRun;
-            oldest = inFirst ? load (a) : load (b);
-            older = inFirst ? load (a + 1) : load (b + 1);
-            same = inFirst ? load (a + 2) : load (b + 2);
-            newer = inFirst ? load (a + 3) : load (b + 3);
-            return true;
+            return weights.read (newer, same, older, oldest);
         }
 
         // Lane by lane, where the whole part changes within the vector (during a glide).
@@ -259,7 +186,7 @@ struct SpanKernel
             {
                 const Vec k = splat (kernel[j]);
                 for (int v = 0; v < sumGroup; ++v)
-                    sum[v] = sum[v] + k * load (newest + v * W - j);
+                    sum[v] = street::addTap (sum[v], k, load (newest + v * W - j));
             }
             for (int v = 0; v < sumGroup; ++v)
                 store (out + n + v * W, sum[v]);
@@ -290,12 +217,7 @@ struct SpanKernel
     static void copyFromRing (const float* ring, int mask, uint32_t counter, float* samples, int numSamples)
     {
         const auto first = (int) (counter & (uint32_t) mask);
-        const int before = mask + 1 - first;
-        if (numSamples <= before)
-        {
-            copySamples (samples, ring + first, numSamples);
-            return;
-        }
+        const int before = mask + 1 - first < numSamples ? mask + 1 - first : numSamples;
         copySamples (samples, ring + first, before);
         copySamples (samples + before, ring, numSamples - before);
     }
@@ -303,12 +225,7 @@ struct SpanKernel
     static void copyToRing (float* ring, int mask, uint32_t counter, const float* samples, int numSamples)
     {
         const auto first = (int) (counter & (uint32_t) mask);
-        const int before = mask + 1 - first;
-        if (numSamples <= before)
-        {
-            copySamples (ring + first, samples, numSamples);
-            return;
-        }
+        const int before = mask + 1 - first < numSamples ? mask + 1 - first : numSamples;
         copySamples (ring + first, samples, before);
         copySamples (ring, samples + before, numSamples - before);
     }
@@ -433,8 +350,8 @@ struct SpanKernel
         {
             Lines x;
             loadLines (x, samples);
-            s0 = (x - s0) * damping + s0;
-            s1 = (s0 - s1) * damping + s1;
+            s0 = street::onePole (x, s0, damping);
+            s1 = street::onePole (s0, s1, damping);
             storeLines (samples, s1);
         }
 
@@ -475,9 +392,9 @@ struct SpanKernel
         {
             Lines x;
             loadLines (x, samples);
-            lp1 = (x - lp1) * damping + lp1;
-            lp2 = (lp1 - lp2) * damping + lp2;
-            const Lines y = (b0 * lp2 + b1 * x1) - a1 * y1;
+            lp1 = street::onePole (x, lp1, damping);
+            lp2 = street::onePole (lp1, lp2, damping);
+            const Lines y = street::firstOrder (lp2, b0, b1, a1, x1, y1);
             x1 = lp2;
             y1 = y;
             storeLines (samples, y);
@@ -490,186 +407,229 @@ struct SpanKernel
         }
     };
 
-    static void process (const StreetSpan& span)
+    // One span's working buffers, in the order of the signal path's steps. The lanes past
+    // the span's end hold silence or whatever follows; their results are never stored.
+    struct Work
     {
-        const int m = span.numSamples;
-        const int padded = (m + W - 1) / W * W;
-        const int grouped = (m + groupSamples - 1) / groupSamples * groupSamples;
-        // Local copies of everything the vector loops read more than once: through the
-        // span's pointers the compiler would have to read them again after every store.
-        const StreetTargets from = *span.previous;
-        const StreetTargets to = *span.current;
+        const StreetSpan& span;
+        int m, padded, grouped;
+        uint32_t counter; // the rings' write position at the span's first sample
 
         // The span's input, read whole before any output is written (the block may be
-        // processed in place); the lanes past the span hold silence.
+        // processed in place), and each sample's position in the control period.
         alignas (32) float inL[maxSamples], inR[maxSamples], ts[maxSamples];
-        copySamples (inL, span.inLeft, m);
-        copySamples (inR, span.inRight, m);
-        for (int n = m; n < grouped; ++n)
-            inL[n] = inR[n] = 0.0f;
-        // The position in the control period. It rises on past 1 in a span that runs on
-        // into the next periods, which it may only where the previous and current targets
-        // are the same and the position therefore changes nothing; and it rises on in the
-        // lanes past the span, so that an interpolated delay moves monotonically across
-        // all lanes of a vector.
-        for (int n = 0; n < grouped; ++n)
-            ts[n] = (float) (span.controlPhase + n + 1) * 0.03125f;
-
-        // 1. Mid, side and width, and the inputs of the two Gaussian kernels in linear order
-        //    behind their histories.
-        const int groundTaps = span.groundKernelTaps;
-        const int echoTaps = span.echoKernelTaps;
-        // The six paths' signals, path by path: their inputs, then (after the recursions)
-        // their outputs.
+        // The six damped paths' signals, path by path: their inputs, then (after the
+        // recursions) their outputs.
         alignas (32) float paths[numPathRows][maxSamples];
-        for (int r = wall2 + 1; r < numPathRows; ++r)
-            for (int n = 0; n < padded; n += W)
-                store (paths[r] + n, splat (0.0f));
-        float* const left = paths[directLeft];
-        float* const right = paths[directRight];
         alignas (32) float mid[maxSamples];
+        // The inputs of the two Gaussian kernels in linear order behind their histories.
         alignas (32) float groundLinear[2][maxLinear + W], echoLinear[maxLinear + W];
-        unrollHistory (span.groundKernelHistory[0], *span.groundKernelPos, groundTaps, groundLinear[0]);
-        unrollHistory (span.groundKernelHistory[1], *span.groundKernelPos, groundTaps, groundLinear[1]);
-        unrollHistory (span.echoKernelHistory, *span.echoKernelPos, echoTaps, echoLinear);
+        alignas (32) float lineSamples[8][maxSamples]; // line by line: outputs, then inputs
+        alignas (32) float linesByTime[maxSamples][8]; // sample by sample: reads, then outputs
+        alignas (32) float flutterL[maxSamples], flutterR[maxSamples];
+        alignas (32) float sum[2][maxSamples];
 
-        for (int n = 0; n < grouped; n += W)
+        explicit Work (const StreetSpan& s)
+            : span (s), m (s.numSamples), padded ((m + W - 1) / W * W), grouped ((m + groupSamples - 1) / groupSamples * groupSamples), counter (*s.ringWritePos)
         {
-            const Position at { load (ts + n) };
-            const Vec l = load (inL + n);
-            const Vec r = load (inR + n);
-            const Vec side = (l - r) * 0.5f;
-            const Vec middle = (l + r) * 0.5f;
-            const Vec s = at.at (from.width, to.width) * side;
-            store (mid + n, middle);
-            store (left + n, s + middle);
-            store (right + n, middle - s);
-            store (groundLinear[0] + groundTaps - 1 + n, s + middle);
-            store (groundLinear[1] + groundTaps - 1 + n, middle - s);
-            store (echoLinear + echoTaps - 1 + n, middle);
         }
+    };
 
-        // 2. The direct path's filters run with the others, below.
+    static void process (const StreetSpan& span)
+    {
+        Work work (span);
+        readInput (work);
+        midSide (work);
+        // 2. The direct path's filters run with the others, in runRecursions.
+        pavement (work);
+        wallEchoes (work);
+        // 5. The four rings move on together.
+        *span.ringWritePos = work.counter + (uint32_t) work.m;
+        readFlutterLines (work);
+        runRecursions (work);
+        feedFlutterLines (work);
+        sumPaths (work);
+        shelveAndWrite (work);
+    }
 
-        // 3. Pavement reflection: the kernel over the span, then the span's ring writes, then
-        //    its reads (the caller has checked that the ring is long enough for the writes
-        //    to run ahead).
-        const uint32_t counter = *span.ringWritePos;
+    static void readInput (Work& w)
+    {
+        copySamples (w.inL, w.span.inLeft, w.m);
+        copySamples (w.inR, w.span.inRight, w.m);
+        for (int n = w.m; n < w.grouped; ++n)
+            w.inL[n] = w.inR[n] = 0.0f;
+        // The position rises on past 1 in a span that runs on into the next periods, which
+        // it may only where the previous and current targets are the same and the position
+        // therefore changes nothing; and it rises on in the lanes past the span, so that an
+        // interpolated delay moves monotonically across all lanes of a vector.
+        for (int n = 0; n < w.grouped; ++n)
+            w.ts[n] = street::periodPosition (w.span.controlPhase + n);
+    }
+
+    // 1. Mid, side and width, and the inputs of the two Gaussian kernels.
+    static void midSide (Work& w)
+    {
+        // Local copies of everything the vector loops read more than once: through pointers
+        // the compiler would have to read them again after every store.
+        const StreetTargets from = *w.span.previous;
+        const StreetTargets to = *w.span.current;
+        const int groundTaps = w.span.groundKernelTaps;
+        const int echoTaps = w.span.echoKernelTaps;
+        for (int r = wall2 + 1; r < numPathRows; ++r)
+            for (int n = 0; n < w.padded; n += W)
+                store (w.paths[r] + n, splat (0.0f));
+        unrollHistory (w.span.groundKernelHistory[0], *w.span.groundKernelPos, groundTaps, w.groundLinear[0]);
+        unrollHistory (w.span.groundKernelHistory[1], *w.span.groundKernelPos, groundTaps, w.groundLinear[1]);
+        unrollHistory (w.span.echoKernelHistory, *w.span.echoKernelPos, echoTaps, w.echoLinear);
+
+        for (int n = 0; n < w.grouped; n += W)
+        {
+            const Position at { load (w.ts + n) };
+            const auto image = street::midSide (load (w.inL + n), load (w.inR + n), at.at (from.width, to.width));
+            store (w.mid + n, image.mid);
+            store (w.paths[directLeft] + n, image.left);
+            store (w.paths[directRight] + n, image.right);
+            store (w.groundLinear[0] + groundTaps - 1 + n, image.left);
+            store (w.groundLinear[1] + groundTaps - 1 + n, image.right);
+            store (w.echoLinear + echoTaps - 1 + n, image.mid);
+        }
+    }
+
+    // 3. Pavement reflection: the kernel over the span, then the span's ring writes, then its
+    //    reads (the caller has checked that the ring is long enough for the writes to run
+    //    ahead).
+    static void pavement (Work& w)
+    {
+        const StreetSpan& span = w.span;
+        const StreetTargets from = *span.previous;
+        const StreetTargets to = *span.current;
+        const int taps = span.groundKernelTaps;
         alignas (32) float blurred[2][maxSamples];
-        convolve (span.groundKernel, groundTaps, groundLinear[0], blurred[0], grouped);
-        convolve (span.groundKernel, groundTaps, groundLinear[1], blurred[1], grouped);
+        convolve (span.groundKernel, taps, w.groundLinear[0], blurred[0], w.grouped);
+        convolve (span.groundKernel, taps, w.groundLinear[1], blurred[1], w.grouped);
         {
             // Both histories share one position.
             int position = *span.groundKernelPos;
-            pushHistory (span.groundKernelHistory[0], position, groundTaps, left, m);
+            pushHistory (span.groundKernelHistory[0], position, taps, w.paths[directLeft], w.m);
             position = *span.groundKernelPos;
-            pushHistory (span.groundKernelHistory[1], position, groundTaps, right, m);
+            pushHistory (span.groundKernelHistory[1], position, taps, w.paths[directRight], w.m);
             *span.groundKernelPos = position;
         }
-        copyToRing (span.groundRing[0], span.groundMask, counter, blurred[0], m);
-        copyToRing (span.groundRing[1], span.groundMask, counter, blurred[1], m);
+        copyToRing (span.groundRing[0], span.groundMask, w.counter, blurred[0], w.m);
+        copyToRing (span.groundRing[1], span.groundMask, w.counter, blurred[1], w.m);
 
         // Where a delay stays the same over the span (at rest), so do the weights of its
         // reads: they are worked out once, from the first vector's delays.
-        const Position first { load (ts) };
-        const bool groundDelayHolds = sameBits (from.groundDelay, to.groundDelay);
-        const Lagrange groundWeights (first.at (from.groundDelay, to.groundDelay));
-        for (int n = 0; n < padded; n += W)
+        const bool delayHolds = sameBits (from.groundDelay, to.groundDelay);
+        const Lagrange held (Position { load (w.ts) }.at (from.groundDelay, to.groundDelay));
+        for (int n = 0; n < w.padded; n += W)
         {
-            const Position at { load (ts + n) };
-            const Lagrange read = groundDelayHolds ? groundWeights : Lagrange (at.at (from.groundDelay, to.groundDelay));
+            const Position at { load (w.ts + n) };
+            const Lagrange read = delayHolds ? held : Lagrange (at.at (from.groundDelay, to.groundDelay));
             for (int c = 0; c < 2; ++c)
-                store (paths[pavementLeft + c] + n, read.read (span.groundRing[c], span.groundMask, counter + (uint32_t) n));
+                store (w.paths[pavementLeft + c] + n, read.read (span.groundRing[c], span.groundMask, w.counter + (uint32_t) n));
         }
+    }
 
-        // 4. Wall echoes: the sharp ring, the kernel, the blurred ring, then the reads.
-        copyToRing (span.echoRing, span.echoMask, counter, mid, m);
+    // 4. Wall echoes: the sharp ring, the kernel, the blurred ring, then the reads, cross-faded
+    //    from sharp to blurred.
+    static void wallEchoes (Work& w)
+    {
+        const StreetSpan& span = w.span;
+        const StreetTargets from = *span.previous;
+        const StreetTargets to = *span.current;
+        copyToRing (span.echoRing, span.echoMask, w.counter, w.mid, w.m);
         alignas (32) float blurredMid[maxSamples];
-        convolve (span.echoKernel, echoTaps, echoLinear, blurredMid, grouped);
-        pushHistory (span.echoKernelHistory, *span.echoKernelPos, echoTaps, mid, m);
-        copyToRing (span.echoBlurRing, span.echoMask, counter, blurredMid, m);
+        convolve (span.echoKernel, span.echoKernelTaps, w.echoLinear, blurredMid, w.grouped);
+        pushHistory (span.echoKernelHistory, *span.echoKernelPos, span.echoKernelTaps, w.mid, w.m);
+        copyToRing (span.echoBlurRing, span.echoMask, w.counter, blurredMid, w.m);
 
         // The blurred echo is read shorter by the blur kernel's centre delay, which the
-        // kernel makes up for: std::max (d - centre, 1).
-        const Lagrange atOne (splat (1.0f));
-        const int kernelCentre = span.echoKernelHalf;
-        bool wallDelayHolds[2];
-        Lagrange sharpWeights[2] = { atOne, atOne }, softWeights[2] = { atOne, atOne };
+        // kernel makes up for.
+        const Vec one = splat (1.0f);
+        const Vec kernelCentre = splat ((float) span.echoKernelHalf);
+        const Position first { load (w.ts) };
+        bool delayHolds[2];
+        Lagrange sharpWeights[2] = { Lagrange (one), Lagrange (one) }, softWeights[2] = { Lagrange (one), Lagrange (one) };
         for (int k = 0; k < 2; ++k)
         {
-            wallDelayHolds[k] = sameBits (from.wallDelay[k], to.wallDelay[k]);
-            sharpWeights[k] = Lagrange (first.at (from.wallDelay[k], to.wallDelay[k]));
-            softWeights[k] = sharpWeights[k].shortenedBy (kernelCentre, atOne);
+            delayHolds[k] = sameBits (from.wallDelay[k], to.wallDelay[k]);
+            const Vec d = first.at (from.wallDelay[k], to.wallDelay[k]);
+            sharpWeights[k] = Lagrange (d);
+            softWeights[k] = Lagrange (street::blurredDelay (d, kernelCentre, one));
         }
-        for (int n = 0; n < padded; n += W)
+        for (int n = 0; n < w.padded; n += W)
         {
-            const Position at { load (ts + n) };
+            const Position at { load (w.ts + n) };
             const Vec b = at.at (from.blur, to.blur);
             for (int k = 0; k < 2; ++k)
             {
-                const Lagrange sharpRead = wallDelayHolds[k] ? sharpWeights[k] : Lagrange (at.at (from.wallDelay[k], to.wallDelay[k]));
-                const Lagrange softRead = wallDelayHolds[k] ? softWeights[k] : sharpRead.shortenedBy (kernelCentre, atOne);
-                const Vec sharp = sharpRead.read (span.echoRing, span.echoMask, counter + (uint32_t) n);
-                const Vec soft = softRead.read (span.echoBlurRing, span.echoMask, counter + (uint32_t) n);
-                store (paths[wall1 + k] + n, (soft - sharp) * b + sharp);
+                const Vec d = at.at (from.wallDelay[k], to.wallDelay[k]);
+                const Lagrange sharpRead = delayHolds[k] ? sharpWeights[k] : Lagrange (d);
+                const Lagrange softRead = delayHolds[k] ? softWeights[k] : Lagrange (street::blurredDelay (d, kernelCentre, one));
+                const Vec sharp = sharpRead.read (span.echoRing, span.echoMask, w.counter + (uint32_t) n);
+                const Vec soft = softRead.read (span.echoBlurRing, span.echoMask, w.counter + (uint32_t) n);
+                store (w.paths[wall1 + k] + n, street::interpolate (sharp, soft, b));
             }
         }
+    }
 
-        // 5. The four rings move on together.
-        *span.ringWritePos = counter + (uint32_t) m;
-
-        // 6. Flutter: the span's reads all lie before the span (every line is longer than
-        //    it), so all of them come first, then the lines' loop filters, side by side
-        //    (one line per lane) and one sample after the other, then the sums and the
-        //    writes, across time (one sample per lane). Reads and writes are runs of
-        //    consecutive slots in each line; the two layouts meet in transposes.
-        const uint32_t flutterCounter = *span.flutterWritePos;
-        const auto flutterMask = (uint32_t) span.flutterMask;
-        alignas (32) float lineSamples[8][maxSamples]; // line by line: read, then written
-        alignas (32) float timeSamples[maxSamples][8]; // sample by sample
+    // 6. Flutter, first its reads: the span's reads all lie before the span (every line is
+    //    longer than it), so all of them come first, as runs of consecutive slots, straight
+    //    from the lines unless a run wraps (lanes past the span read whatever follows; their
+    //    results are never stored), laid out sample by sample for the loop filters.
+    static void readFlutterLines (Work& w)
+    {
+        const StreetSpan& span = w.span;
+        const uint32_t counter = *span.flutterWritePos;
+        const auto mask = (uint32_t) span.flutterMask;
+        const float* runs[8];
+        for (int i = 0; i < 8; ++i)
         {
-            // Straight from the lines, unless a run wraps (lanes past the span read
-            // whatever follows; their results are never stored).
-            const float* runs[8];
-            for (int i = 0; i < 8; ++i)
+            const uint32_t first = (counter - (uint32_t) span.flutterLength[i]) & mask;
+            if (first + (uint32_t) w.padded <= mask + 1u)
             {
-                const uint32_t first = (flutterCounter - (uint32_t) span.flutterLength[i]) & flutterMask;
-                if (first + (uint32_t) padded <= flutterMask + 1u)
-                {
-                    runs[i] = span.flutterLine[i] + first;
-                    continue;
-                }
-                copyFromRing (span.flutterLine[i], span.flutterMask, first, lineSamples[i], m);
-                for (int n = m; n < padded; ++n)
-                    lineSamples[i][n] = 0.0f;
-                runs[i] = lineSamples[i];
+                runs[i] = span.flutterLine[i] + first;
+                continue;
             }
-            transposeRows (runs, 8, &timeSamples[0][0], 8, padded);
+            copyFromRing (span.flutterLine[i], span.flutterMask, first, w.lineSamples[i], w.m);
+            for (int n = w.m; n < w.padded; ++n)
+                w.lineSamples[i][n] = 0.0f;
+            runs[i] = w.lineSamples[i];
         }
+        transposeRows (runs, 8, &w.linesByTime[0][0], 8, w.padded);
+    }
 
-        // The recursions, one sample after the other: the six damped paths (2, 3 and 4
-        // above) and the flutter lines' loop filters run in one loop, so that the
-        // processor overlaps their chains.
+    // The recursions, one sample after the other: the six damped paths (2, 3 and 4 above) and
+    // the flutter lines' loop filters run in one loop, so that the processor overlaps their
+    // chains. Both work across paths or lines, one per lane; the signals, laid out across
+    // time, meet them in transposes.
+    static void runRecursions (Work& w)
+    {
         alignas (32) float pathsByTime[maxSamples][numPathRows];
-        transpose (&paths[0][0], maxSamples, &pathsByTime[0][0], numPathRows, numPathRows, padded);
+        transpose (&w.paths[0][0], maxSamples, &pathsByTime[0][0], numPathRows, numPathRows, w.padded);
+        DampedPaths dampedPaths;
+        FlutterFilters lines;
+        dampedPaths.begin (w.span);
+        lines.begin (w.span);
+        for (int n = 0; n < w.m; ++n)
         {
-            DampedPaths dampedPaths;
-            FlutterFilters lines;
-            dampedPaths.begin (span);
-            lines.begin (span);
-            for (int n = 0; n < m; ++n)
-            {
-                dampedPaths.step (pathsByTime[n]);
-                lines.step (timeSamples[n]);
-            }
-            dampedPaths.end();
-            lines.end();
+            dampedPaths.step (pathsByTime[n]);
+            lines.step (w.linesByTime[n]);
         }
-        transpose (&pathsByTime[0][0], numPathRows, &paths[0][0], maxSamples, padded, numPathRows);
-        transpose (&timeSamples[0][0], 8, &lineSamples[0][0], maxSamples, padded, 8);
+        dampedPaths.end();
+        lines.end();
+        transpose (&pathsByTime[0][0], numPathRows, &w.paths[0][0], maxSamples, w.padded, numPathRows);
+        transpose (&w.linesByTime[0][0], 8, &w.lineSamples[0][0], maxSamples, w.padded, 8);
+    }
 
-        // The two output sums and the Householder feedback, lines in order 0 to 7.
-        alignas (32) float flutterL[maxSamples], flutterR[maxSamples];
+    // 6, then: the two output sums and the Householder feedback, lines in order 0 to 7, and
+    //    the lines' writes.
+    static void feedFlutterLines (Work& w)
+    {
+        const StreetSpan& span = w.span;
+        const StreetTargets from = *span.previous;
+        const StreetTargets to = *span.current;
         Vec outGainL[8], outGainR[8], inGain[8];
         for (int i = 0; i < 8; ++i)
         {
@@ -677,92 +637,103 @@ struct SpanKernel
             outGainR[i] = splat (span.flutterOutR[i]);
             inGain[i] = splat (span.flutterIn[i]);
         }
-        for (int n = 0; n < padded; n += W)
+        for (int n = 0; n < w.padded; n += W)
         {
-            const Position at { load (ts + n) };
-            const Vec send = at.at (from.flutterSend, to.flutterSend) * load (mid + n);
+            const Position at { load (w.ts + n) };
+            const Vec send = at.at (from.flutterSend, to.flutterSend) * load (w.mid + n);
             Vec sumL = splat (0.0f), sumR = splat (0.0f), lineSum = splat (0.0f);
             for (int i = 0; i < 8; ++i)
             {
-                const Vec y = load (lineSamples[i] + n);
-                sumL = sumL + outGainL[i] * y;
-                sumR = sumR + outGainR[i] * y;
+                const Vec y = load (w.lineSamples[i] + n);
+                sumL = street::addTap (sumL, outGainL[i], y);
+                sumR = street::addTap (sumR, outGainR[i], y);
                 lineSum = lineSum + y;
             }
-            store (flutterL + n, sumL);
-            store (flutterR + n, sumR);
-            const Vec q = lineSum * 0.25f;
+            store (w.flutterL + n, sumL);
+            store (w.flutterR + n, sumR);
+            const Vec q = street::householderShare (lineSum);
             for (int i = 0; i < 8; ++i)
-                store (lineSamples[i] + n, send * inGain[i] + (load (lineSamples[i] + n) - q));
+                store (w.lineSamples[i] + n, street::flutterFeed (send, inGain[i], load (w.lineSamples[i] + n), q));
         }
+        const uint32_t counter = *span.flutterWritePos;
         for (int i = 0; i < 8; ++i)
-            copyToRing (span.flutterLine[i], span.flutterMask, flutterCounter, lineSamples[i], m);
-        *span.flutterWritePos = flutterCounter + (uint32_t) m;
+            copyToRing (span.flutterLine[i], span.flutterMask, counter, w.lineSamples[i], w.m);
+        *span.flutterWritePos = counter + (uint32_t) w.m;
+    }
 
-        // 7. The paths summed, with their gains and pans at each sample's position.
-        alignas (32) float sum[2][maxSamples];
-        for (int n = 0; n < padded; n += W)
+    // 7. The paths summed, with their gains and pans at each sample's position.
+    static void sumPaths (Work& w)
+    {
+        const StreetTargets from = *w.span.previous;
+        const StreetTargets to = *w.span.current;
+        // The four paths' sum is written out here and in the scalar model rather than shared:
+        // inlined from one function, GCC orders the operands of its additions otherwise, and a
+        // NaN output would carry another input NaN's payload than it does.
+        for (int n = 0; n < w.padded; n += W)
         {
-            const Position at { load (ts + n) };
+            const Position at { load (w.ts + n) };
             const Vec directGain = at.at (from.directGain, to.directGain);
             const Vec groundGain = at.at (from.groundGain, to.groundGain);
-            const Vec echo0 = load (paths[wall1] + n) * at.at (from.wallGain[0], to.wallGain[0]);
-            const Vec echo1 = load (paths[wall2] + n) * at.at (from.wallGain[1], to.wallGain[1]);
+            const Vec echo0 = load (w.paths[wall1] + n) * at.at (from.wallGain[0], to.wallGain[0]);
+            const Vec echo1 = load (w.paths[wall2] + n) * at.at (from.wallGain[1], to.wallGain[1]);
             const Vec zero = splat (0.0f);
-            const Vec wallsL = (zero + at.at (from.wallLeft[0], to.wallLeft[0]) * echo0) + at.at (from.wallLeft[1], to.wallLeft[1]) * echo1;
-            const Vec wallsR = (zero + at.at (from.wallRight[0], to.wallRight[0]) * echo0) + at.at (from.wallRight[1], to.wallRight[1]) * echo1;
-            store (sum[0] + n, ((load (paths[pavementLeft] + n) * groundGain + load (paths[directLeft] + n) * directGain) + wallsL) + load (flutterL + n));
-            store (sum[1] + n, ((load (paths[pavementRight] + n) * groundGain + load (paths[directRight] + n) * directGain) + wallsR) + load (flutterR + n));
+            const Vec wallsL = street::addEcho (street::addEcho (zero, at.at (from.wallLeft[0], to.wallLeft[0]), echo0), at.at (from.wallLeft[1], to.wallLeft[1]), echo1);
+            const Vec wallsR = street::addEcho (street::addEcho (zero, at.at (from.wallRight[0], to.wallRight[0]), echo0), at.at (from.wallRight[1], to.wallRight[1]), echo1);
+            store (w.sum[0] + n, ((load (w.paths[pavementLeft] + n) * groundGain + load (w.paths[directLeft] + n) * directGain) + wallsL) + load (w.flutterL + n));
+            store (w.sum[1] + n, ((load (w.paths[pavementRight] + n) * groundGain + load (w.paths[directRight] + n) * directGain) + wallsR) + load (w.flutterR + n));
+        }
+    }
+
+    // 8. The shelves, one sample after the other (left and right side by side in the lanes
+    //    of one short vector, the other two idle at zero), then the loudness gain; the output
+    //    is written last.
+    static void shelveAndWrite (Work& w)
+    {
+        const StreetSpan& span = w.span;
+        alignas (32) float shelved[2][maxSamples];
+        const Quad b0 = splatQuad (span.bassShelf[0]), b1 = splatQuad (span.bassShelf[1]), a1 = splatQuad (span.bassShelf[2]);
+        const Quad l0 = splatQuad (span.lowMidShelf[0]), l1 = splatQuad (span.lowMidShelf[1]), la1 = splatQuad (span.lowMidShelf[2]);
+        Quad bx1 = { span.bassShelfX1[0], span.bassShelfX1[1], 0.0f, 0.0f };
+        Quad by1 = { span.bassShelfY1[0], span.bassShelfY1[1], 0.0f, 0.0f };
+        Quad lx1 = { span.lowMidShelfX1[0], span.lowMidShelfX1[1], 0.0f, 0.0f };
+        Quad ly1 = { span.lowMidShelfY1[0], span.lowMidShelfY1[1], 0.0f, 0.0f };
+        for (int n = 0; n < w.m; ++n)
+        {
+            const Quad x = { w.sum[0][n], w.sum[1][n], 0.0f, 0.0f };
+            const Quad y = street::firstOrder (x, b0, b1, a1, bx1, by1);
+            bx1 = x;
+            by1 = y;
+            const Quad z = street::firstOrder (y, l0, l1, la1, lx1, ly1);
+            lx1 = y;
+            ly1 = z;
+            shelved[0][n] = z[0];
+            shelved[1][n] = z[1];
+        }
+        for (int c = 0; c < 2; ++c)
+        {
+            span.bassShelfX1[c] = bx1[c];
+            span.bassShelfY1[c] = by1[c];
+            span.lowMidShelfX1[c] = lx1[c];
+            span.lowMidShelfY1[c] = ly1[c];
         }
 
-        // 8. The shelves, one sample after the other, then the loudness gain; the output
-        //    is written last.
-        alignas (32) float shelved[2][maxSamples];
+        const StreetTargets from = *span.previous;
+        const StreetTargets to = *span.current;
+        for (int n = 0; n < w.padded; n += W)
         {
-            // Left and right side by side in the lanes of one short vector (the other two
-            // lanes idle at zero).
-            const Quad b0 = splatQuad (span.bassShelf[0]), b1 = splatQuad (span.bassShelf[1]), a1 = splatQuad (span.bassShelf[2]);
-            const Quad l0 = splatQuad (span.lowMidShelf[0]), l1 = splatQuad (span.lowMidShelf[1]), la1 = splatQuad (span.lowMidShelf[2]);
-            Quad bx1 = { span.bassShelfX1[0], span.bassShelfX1[1], 0.0f, 0.0f };
-            Quad by1 = { span.bassShelfY1[0], span.bassShelfY1[1], 0.0f, 0.0f };
-            Quad lx1 = { span.lowMidShelfX1[0], span.lowMidShelfX1[1], 0.0f, 0.0f };
-            Quad ly1 = { span.lowMidShelfY1[0], span.lowMidShelfY1[1], 0.0f, 0.0f };
-            for (int n = 0; n < m; ++n)
-            {
-                const Quad x = { sum[0][n], sum[1][n], 0.0f, 0.0f };
-                const Quad y = (b0 * x + b1 * bx1) - a1 * by1;
-                bx1 = x;
-                by1 = y;
-                const Quad z = (l0 * y + l1 * lx1) - la1 * ly1;
-                lx1 = y;
-                ly1 = z;
-                shelved[0][n] = z[0];
-                shelved[1][n] = z[1];
-            }
-            for (int c = 0; c < 2; ++c)
-            {
-                span.bassShelfX1[c] = bx1[c];
-                span.bassShelfY1[c] = by1[c];
-                span.lowMidShelfX1[c] = lx1[c];
-                span.lowMidShelfY1[c] = ly1[c];
-            }
-        }
-        for (int n = 0; n < padded; n += W)
-        {
-            const Position at { load (ts + n) };
-            const Vec outputGain = at.at (from.outputGain, to.outputGain);
+            const Vec outputGain = Position { load (w.ts + n) }.at (from.outputGain, to.outputGain);
             const Vec outL = outputGain * load (shelved[0] + n);
             const Vec outR = outputGain * load (shelved[1] + n);
-            if (n + W <= m)
+            if (n + W <= w.m)
             {
                 store (span.outLeft + n, outL);
                 store (span.outRight + n, outR);
             }
             else
             {
-                for (int k = 0; n + k < m; ++k)
+                for (int k = 0; n + k < w.m; ++k)
                     span.outLeft[n + k] = outL[k];
-                for (int k = 0; n + k < m; ++k)
+                for (int k = 0; n + k < w.m; ++k)
                     span.outRight[n + k] = outR[k];
             }
         }

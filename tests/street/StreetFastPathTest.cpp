@@ -4,13 +4,10 @@
 #include "StreetFastPath.h"
 #include "StreetInstructionSet.h"
 #include "StreetTestSupport.h"
+#include "support/ScopedFlushDenormals.h"
 
 #include <cstring>
 #include <limits>
-
-#if defined(__SSE__) || defined(__x86_64__)
-    #include <xmmintrin.h>
-#endif
 
 namespace
 {
@@ -96,24 +93,6 @@ const FastPathCase fastPathCases[] = {
     { "r700k_stereo_512_beyond_the_kernels", 700000.0, 2, 512, 8.0, 80.0, Distance::glide, Input::noise, Events::none, true, 0.1 },
 };
 
-struct ScopedFlushDenormals
-{
-#if defined(__SSE__) || defined(__x86_64__)
-    explicit ScopedFlushDenormals (bool flush) : saved (_mm_getcsr()) { _mm_setcsr (flush ? (saved | 0x8040u) : (saved & ~0x8040u)); }
-    ~ScopedFlushDenormals() { _mm_setcsr (saved); }
-    unsigned saved;
-#else
-    explicit ScopedFlushDenormals (bool) {}
-#endif
-};
-
-// Forces an instruction set for the scope, then goes back to the automatic choice.
-struct ScopedInstructionSet
-{
-    explicit ScopedInstructionSet (InstructionSet set) { street::forceInstructionSet (set); }
-    ~ScopedInstructionSet() { street::chooseAutomatically(); }
-};
-
 streettest::StereoBuffer inputFor (const FastPathCase& c, size_t numSamples, unsigned seed)
 {
     auto buffer = streettest::noise (numSamples, seed);
@@ -163,17 +142,24 @@ double hostileTarget (std::mt19937& random)
     return std::uniform_real_distribution<double> (0.0, 120.0) (random);
 }
 
+// What a case's run gives: the output, and how many samples went through each span kernel.
+struct CaseResult
+{
+    streettest::StereoBuffer output;
+    uint64_t kernelSamples[street::numInstructionSets];
+};
+
 // Runs a case with one instruction set (the alternating case takes turns between it and the
-// scalar model) and returns the output.
-streettest::StereoBuffer runCase (const FastPathCase& c, InstructionSet set)
+// scalar model).
+CaseResult runCase (const FastPathCase& c, InstructionSet set)
 {
     const ScopedFlushDenormals flush (c.flushDenormals);
-    const ScopedInstructionSet force (set);
     const auto numSamples = (size_t) (c.sampleRate * c.seconds);
     const unsigned seed = 1234u;
     auto buffer = inputFor (c, numSamples, seed);
 
     StreetModel model;
+    EXPECT_TRUE (model.useInstructionSet (set));
     model.targetDistance = c.from;
     model.prepare (c.sampleRate);
     if (c.events == Events::wrapCounters)
@@ -216,13 +202,23 @@ streettest::StereoBuffer runCase (const FastPathCase& c, InstructionSet set)
         if (c.events == Events::reprepare && ! lifecycleDone[0] && start >= numSamples / 2)
             lifecycleDone[0] = true, model.prepare (48000.0);
         if (c.events == Events::alternate)
-            street::forceInstructionSet (blockNumber % 2 == 0 ? InstructionSet::scalar : set);
+            model.useInstructionSet (blockNumber % 2 == 0 ? InstructionSet::scalar : set);
 
         float* block[2] = { buffer.left.data() + start, buffer.right.data() + start };
         model.process (block, c.numInputChannels, (int) blockSize);
         start += blockSize;
     }
-    return buffer;
+
+    CaseResult result { std::move (buffer), {} };
+    std::copy (std::begin (model.samplesThroughSpanKernel), std::end (model.samplesThroughSpanKernel), result.kernelSamples);
+    return result;
+}
+
+// Where the span kernel must carry most of a case: at a fixed distance in host blocks of 64
+// or more.
+bool kernelCarriesMost (const FastPathCase& c)
+{
+    return c.distance == Distance::fixed && c.blockSize >= 64;
 }
 
 // The first sample whose bits differ, or -1. A NaN matches any NaN: which sign and payload
@@ -249,8 +245,10 @@ TEST_P (StreetFastPath, GivesTheScalarModelsBits)
     if (! street::canRun (set))
         GTEST_SKIP() << street::nameOf (set) << " is not available on this processor";
 
-    const auto expected = runCase (c, InstructionSet::scalar);
-    const auto actual = runCase (c, set);
+    const auto scalarRun = runCase (c, InstructionSet::scalar);
+    const auto vectorRun = runCase (c, set);
+    const auto& expected = scalarRun.output;
+    const auto& actual = vectorRun.output;
 
     const long left = firstDifferentBits (expected.left, actual.left);
     const long right = firstDifferentBits (expected.right, actual.right);
@@ -258,6 +256,18 @@ TEST_P (StreetFastPath, GivesTheScalarModelsBits)
                          << actual.left[(size_t) std::max (left, 0L)] << " from " << street::nameOf (set);
     EXPECT_EQ (right, -1) << "right differs from sample " << right << ": " << expected.right[(size_t) std::max (right, 0L)] << " expected, "
                           << actual.right[(size_t) std::max (right, 0L)] << " from " << street::nameOf (set);
+
+    // The comparison proves something only where the kernel ran: the scalar model runs none,
+    // and the vector path runs the kernel of the width it was given, no other.
+    const uint64_t totalSamples = actual.left.size();
+    for (int other = 0; other < street::numInstructionSets; ++other)
+    {
+        EXPECT_EQ (scalarRun.kernelSamples[other], 0u) << street::nameOf ((InstructionSet) other) << " kernel in the scalar run";
+        if (other != (int) set)
+            EXPECT_EQ (vectorRun.kernelSamples[other], 0u) << street::nameOf ((InstructionSet) other) << " kernel in the " << street::nameOf (set) << " run";
+    }
+    if (kernelCarriesMost (c))
+        EXPECT_GT (vectorRun.kernelSamples[(int) set], totalSamples / 2) << "of " << totalSamples << " samples through the " << street::nameOf (set) << " kernel";
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases,
@@ -265,39 +275,45 @@ INSTANTIATE_TEST_SUITE_P (Cases,
                           ::testing::Combine (::testing::ValuesIn (fastPathCases), ::testing::Values (InstructionSet::sse2, InstructionSet::avx2)),
                           [] (const auto& info) { return std::string (std::get<0> (info.param).name) + "_" + street::nameOf (std::get<1> (info.param)); });
 
-TEST (StreetInstructionSet, ProcessRunsTheVectorPathUnlessForcedOtherwise)
+TEST (StreetInstructionSet, EachModelRunsTheSetItWasGiven)
 {
-    // Only the vector path's block loop keeps designs in the model's cache, which shows
-    // which loop a block went through.
-    auto cacheAfterOneBlock = []
+    // The samples a block sends through a span kernel, by set.
+    auto kernelSamplesOfOneBlock = [] (StreetModel& model)
     {
-        StreetModel model = streettest::preparedModel (48000.0, 20.0);
+        model.prepare (48000.0);
         streettest::StereoBuffer buffer (256);
         model.process (buffer.channels(), 2, 256);
-        return model.designCache.haveDesign;
+        return std::vector<uint64_t> (std::begin (model.samplesThroughSpanKernel), std::end (model.samplesThroughSpanKernel));
     };
 
-    street::chooseAutomatically();
+    StreetModel automatic;
+    EXPECT_EQ (automatic.instructionSet, street::widestInstructionSet()) << "a new model runs the widest set";
 #if defined(TAMSEL_STREET_SPAN_KERNELS)
     EXPECT_TRUE (street::canRun (InstructionSet::sse2));
-    EXPECT_NE (street::chosenInstructionSet(), InstructionSet::scalar);
-    EXPECT_TRUE (cacheAfterOneBlock());
+    EXPECT_NE (street::widestInstructionSet(), InstructionSet::scalar);
 #endif
 
-    ASSERT_TRUE (street::forceInstructionSet (InstructionSet::scalar));
-    EXPECT_EQ (street::chosenSpanKernel(), nullptr);
-    EXPECT_FALSE (cacheAfterOneBlock());
-
-    for (auto set : { InstructionSet::sse2, InstructionSet::avx2 })
+    for (auto set : { InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2 })
     {
         SCOPED_TRACE (street::nameOf (set));
-        const InstructionSet before = street::chosenInstructionSet();
-        const bool forced = street::forceInstructionSet (set);
-        EXPECT_EQ (forced, street::canRun (set));
-        if (forced)
-            EXPECT_TRUE (cacheAfterOneBlock());
-        else
-            EXPECT_EQ (street::chosenInstructionSet(), before) << "a refused set changes nothing";
+        StreetModel model, neighbour;
+        ASSERT_TRUE (neighbour.useInstructionSet (InstructionSet::scalar));
+        const InstructionSet before = model.instructionSet;
+        const bool chosen = model.useInstructionSet (set);
+        EXPECT_EQ (chosen, street::canRun (set));
+        if (! chosen)
+        {
+            EXPECT_EQ (model.instructionSet, before) << "a refused set changes nothing";
+            continue;
+        }
+        // Most of the block through this set's kernel (a span may not reach the end of a
+        // period whose rest is too short for one), none through another's.
+        const auto counts = kernelSamplesOfOneBlock (model);
+        for (int other = 0; other < street::numInstructionSets; ++other)
+            if (other != (int) set || set == InstructionSet::scalar)
+                EXPECT_EQ (counts[(size_t) other], 0u) << street::nameOf ((InstructionSet) other);
+        if (set != InstructionSet::scalar)
+            EXPECT_GT (counts[(size_t) set], 128u);
+        EXPECT_EQ (kernelSamplesOfOneBlock (neighbour), std::vector<uint64_t> (street::numInstructionSets, 0u)) << "another model's choice";
     }
-    street::chooseAutomatically();
 }

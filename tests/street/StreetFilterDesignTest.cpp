@@ -45,7 +45,7 @@ const CoefficientRow coefficientRows[] = {
 class StreetFilterCoefficients : public ::testing::TestWithParam<CoefficientRow>
 {
 protected:
-    void SetUp() override { model.updateFilterCoefficients (model.computeTargets (GetParam().distance)); }
+    void SetUp() override { model.applyDesign (model.designFor (GetParam().distance)); }
 
     StreetModel model = streettest::preparedModel (48000.0, 16.0);
 };

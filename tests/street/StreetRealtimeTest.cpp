@@ -5,15 +5,12 @@
 // The replacements allocate through malloc and free, so AddressSanitizer still sees them.
 #include "StreetInstructionSet.h"
 #include "StreetTestSupport.h"
+#include "support/ScopedFlushDenormals.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <random>
-
-#if defined(__SSE__) || defined(__x86_64__)
-    #include <xmmintrin.h>
-#endif
 
 namespace
 {
@@ -53,19 +50,6 @@ struct HeapWatch
     long calls() const { return heapCalls.load(); }
 };
 
-// Flush-to-zero and denormals-are-zero for the scope, as the processor's block does.
-struct ScopedFlushDenormals
-{
-#if defined(__SSE__) || defined(__x86_64__)
-    ScopedFlushDenormals() : saved (_mm_getcsr()) { _mm_setcsr (saved | 0x8040u); }
-    ~ScopedFlushDenormals() { _mm_setcsr (saved); }
-    static constexpr bool available = true;
-    unsigned saved;
-#else
-    static constexpr bool available = false;
-#endif
-};
-
 bool isDenormal (float x)
 {
     return x != 0.0f && std::fpclassify (x) == FP_SUBNORMAL;
@@ -95,13 +79,11 @@ TEST (StreetRealtime, TheCounterSeesAnAllocation)
 // Each signal path the processor can run, forced in turn.
 class StreetRealtimePaths : public ::testing::TestWithParam<street::InstructionSet>
 {
-protected:
-    void TearDown() override { street::chooseAutomatically(); }
 };
 
 TEST_P (StreetRealtimePaths, ProcessAllocatesNothing)
 {
-    if (! street::forceInstructionSet (GetParam()))
+    if (! street::canRun (GetParam()))
         GTEST_SKIP() << street::nameOf (GetParam()) << " is not available on this processor";
 
     const unsigned seed = 77u;
@@ -115,6 +97,7 @@ TEST_P (StreetRealtimePaths, ProcessAllocatesNothing)
     {
         SCOPED_TRACE (std::to_string (fs) + " Hz");
         StreetModel model = streettest::preparedModel (fs, 16.0);
+        ASSERT_TRUE (model.useInstructionSet (GetParam()));
         streettest::StereoBuffer buffer (4096);
         for (auto& x : buffer.left)
             x = uniform (random);
