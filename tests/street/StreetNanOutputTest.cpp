@@ -33,6 +33,9 @@ class StreetNanOutput : public ::testing::TestWithParam<NanRow>
 
 TEST_P (StreetNanOutput, PassesOnTheRecordedNaNs)
 {
+#if ! TAMSEL_STREET_RELEASE_BUILD
+    GTEST_SKIP() << "the recorded NaNs are those of the model's release build";
+#endif
     const auto& row = GetParam();
     StreetModel model;
     ASSERT_TRUE (model.useInstructionSet (row.set));
