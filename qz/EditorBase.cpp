@@ -281,10 +281,7 @@ void EditorBase::paint (juce::Graphics& g)
 
     drawBackdrop (g);
 
-    if (resizing)
-        designAreaArt.drawWhileResizing (g, getDesignArea(), imageScale, { skin.panel, skin.lettering });
-    else
-        designAreaArt.draw (g, getDesignArea(), imageScale, { skin.panel, skin.lettering });
+    designAreaArt.draw (g, getDesignArea(), imageScale, { skin.panel, skin.lettering }, resizing);
 }
 
 void EditorBase::settleSize()
@@ -401,11 +398,6 @@ juce::Rectangle<float> EditorBase::LogoBadge::getLogoArea (juce::Rectangle<float
     return { bounds.getX() + inset, bounds.getY() + inset,
              juce::jmax (0.0f, bounds.getWidth() - 2.0f * inset),
              juce::jmax (0.0f, bounds.getHeight() - 2.0f * inset) };
-}
-
-juce::Rectangle<float> EditorBase::LogoBadge::getFocusRingArea (juce::Rectangle<float> logoArea)
-{
-    return qz::getFocusRingArea (logoArea);
 }
 
 void EditorBase::LogoBadge::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)

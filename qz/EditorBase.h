@@ -36,9 +36,6 @@ public:
         /** Where the logo is drawn in bounds: inset by 4 % of the width while pressed. */
         static juce::Rectangle<float> getLogoArea (juce::Rectangle<float> bounds, bool isDown);
 
-        /** The focus ring around the logo area. */
-        static juce::Rectangle<float> getFocusRingArea (juce::Rectangle<float> logoArea);
-
         /** The editor's skin; not owned. */
         Skin* skin = nullptr;
     };

@@ -69,16 +69,6 @@ juce::Image copyNearestPixels (const juce::Image& picture, juce::Rectangle<float
 }
 } // namespace
 
-void ScreenSizedArt::draw (juce::Graphics& g, juce::Rectangle<int> area, float imageScale, std::initializer_list<ArtImage*> pictures)
-{
-    draw (g, area, imageScale, pictures, false);
-}
-
-void ScreenSizedArt::drawWhileResizing (juce::Graphics& g, juce::Rectangle<int> area, float imageScale, std::initializer_list<ArtImage*> pictures)
-{
-    draw (g, area, imageScale, pictures, true);
-}
-
 void ScreenSizedArt::draw (juce::Graphics& g, juce::Rectangle<int> area, float imageScale, std::initializer_list<ArtImage*> pictures, bool quickly)
 {
     jassert (pictures.size() <= maxLayers);
@@ -96,12 +86,8 @@ void ScreenSizedArt::draw (juce::Graphics& g, juce::Rectangle<int> area, float i
 
     // Pictures that failed to decode leave nothing kept and are tried again on the next paint.
     // A quick copy serves only while resizing.
-    const auto physicalBounds = toPhysical (area, physicalScale).bounds;
-
     if (! (key == keptFor) || ! kept.isValid() || (keptQuickly && ! quickly))
-    {
-        rebuild (key, physicalBounds, pictures, imageScale, quickly);
-    }
+        rebuild (key, toPhysical (area, physicalScale).bounds, pictures, imageScale, quickly);
 
     drawKept (g, physicalScale);
 }

@@ -31,14 +31,11 @@ public:
     static constexpr size_t maxLayers = 2;
 
     /** Draws the pictures (null ones skipped), each over the last, stretched over the area,
-        from the densities that the image scale chooses. */
-    void draw (juce::Graphics& g, juce::Rectangle<int> area, float imageScale, std::initializer_list<ArtImage*> pictures);
-
-    /** Draws as draw() does, but while the window is being resized: the copy for a new
-        size takes each pixel from the nearest one of the picture's density, which costs
-        a fraction of resampling it. It serves every paint at that size until draw() makes
-        the resampled copy, once the size has settled. */
-    void drawWhileResizing (juce::Graphics& g, juce::Rectangle<int> area, float imageScale, std::initializer_list<ArtImage*> pictures);
+        from the densities that the image scale chooses. Quickly, while the window is being
+        resized: the copy for a new size takes each pixel from the nearest one of the
+        picture's density, which costs a fraction of resampling it; it serves every paint at
+        that size until a draw that is not quick makes the resampled copy. */
+    void draw (juce::Graphics& g, juce::Rectangle<int> area, float imageScale, std::initializer_list<ArtImage*> pictures, bool quickly = false);
 
     /** Lets go of the kept pixels: after a resize, and when the decoded art is released. */
     void clear();
@@ -59,7 +56,6 @@ private:
         }
     };
 
-    void draw (juce::Graphics& g, juce::Rectangle<int> area, float imageScale, std::initializer_list<ArtImage*> pictures, bool quickly);
     void rebuild (const Key& key, juce::Rectangle<int> physicalBounds, std::initializer_list<ArtImage*> pictures, float imageScale, bool quickly);
     void drawKept (juce::Graphics& g, float physicalScale) const;
 

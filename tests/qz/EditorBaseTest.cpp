@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "Identity.h"
+#include "qz/FocusRing.h"
 
 using namespace qztest;
 
@@ -287,7 +288,7 @@ TEST_P (BadgeAreaTest, ShrinksWhilePressed)
 {
     const auto& row = GetParam();
     const auto area = qz::EditorBase::LogoBadge::getLogoArea ({ 0.0f, 0.0f, 44.0f, 44.0f }, row.down);
-    const auto ring = qz::EditorBase::LogoBadge::getFocusRingArea (area);
+    const auto ring = qz::getFocusRingArea (area);
 
     EXPECT_NEAR (area.getX(), row.logoArea.getX(), 1.0e-4f);
     EXPECT_NEAR (area.getWidth(), row.logoArea.getWidth(), 1.0e-4f);
