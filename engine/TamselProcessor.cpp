@@ -31,18 +31,6 @@ void boundInputSamples (float* samples, int numSamples)
             samples[i] = -largestInputMagnitude;
     }
 }
-
-// Zero times a finite sample is zero; times an infinity or a NaN it is NaN, which
-// stays NaN through the sum.
-bool holdsNonFiniteSamples (const float* samples, int numSamples)
-{
-    auto probe = 0.0f;
-
-    for (int i = 0; i < numSamples; ++i)
-        probe += samples[i] * 0.0f;
-
-    return ! (probe == 0.0f);
-}
 } // namespace
 
 TamselProcessor::TamselProcessor()
@@ -108,18 +96,22 @@ void TamselProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     street.process (buffer.getArrayOfWritePointers(), numIns, numSamples);
 
+    const auto left = buffer.getRMSLevel (0, 0, numSamples);
+    const auto right = buffer.getRMSLevel (1, 0, numSamples);
+
     // The last resort, should the model ever go wrong despite the bound: a block that
-    // is not all finite is heard as silence, and the model starts again from silence
-    // so that the next block is finite.
-    if (holdsNonFiniteSamples (buffer.getReadPointer (0), numSamples)
-        || holdsNonFiniteSamples (buffer.getReadPointer (1), numSamples))
+    // is not all finite (a NaN or an infinity makes its RMS level so) is heard as
+    // silence, and the model starts again from silence so that the next block is finite.
+    if (! (std::isfinite (left) && std::isfinite (right)))
     {
         buffer.clear (0, 0, numSamples);
         buffer.clear (1, 0, numSamples);
         street.reset();
+        updateOutputMeter (0.0f);
+        return;
     }
 
-    updateOutputMeter (buffer, numSamples);
+    updateOutputMeter (juce::jmax (left, right));
 }
 
 void TamselProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -147,15 +139,11 @@ void TamselProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
     if (numIns == 1 && right != nullptr && right != left)
         juce::FloatVectorOperations::copy (right, left, numSamples);
 
-    updateOutputMeter (buffer, numSamples);
+    updateOutputMeter (juce::jmax (buffer.getRMSLevel (0, 0, numSamples), buffer.getRMSLevel (1, 0, numSamples)));
 }
 
-void TamselProcessor::updateOutputMeter (const juce::AudioBuffer<float>& buffer, int numSamples)
+void TamselProcessor::updateOutputMeter (float level)
 {
-    const auto level = numSamples <= 0 ? 0.0f
-                                       : juce::jmax (buffer.getRMSLevel (0, 0, numSamples),
-                                                     buffer.getRMSLevel (1, 0, numSamples));
-
     // Atomic maximum: the face empties outputPeak with an exchange, so it sees the
     // loudest block since its previous frame.
     auto stored = outputPeak.load();

@@ -52,9 +52,9 @@ private:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    // Folds the block's level into outputPeak and outputMeter and counts the block; last
-    // step of both block paths.
-    void updateOutputMeter (const juce::AudioBuffer<float>& buffer, int numSamples);
+    // Folds the block's level (the larger RMS level of its two output channels) into
+    // outputPeak and outputMeter and counts the block; last step of both block paths.
+    void updateOutputMeter (float level);
 
     std::atomic<float>* distanceValue = nullptr;  // "distance" in metres; set in the constructor
     StreetModel street;

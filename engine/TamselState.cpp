@@ -79,11 +79,17 @@ void storeDistancesAsNumbers (juce::ValueTree& tree)
     }
 }
 
+// The node that holds the distance, as every save writes it.
+juce::ValueTree distanceNode (float metres)
+{
+    return juce::ValueTree ("PARAM", { { "id", tamsel::distance::parameterId }, { "value", metres } });
+}
+
 // A state that holds only the distance, in the root's letter case.
 juce::ValueTree distanceOnly (const juce::Identifier& rootType, float metres)
 {
     juce::ValueTree tree (rootType);
-    tree.appendChild (juce::ValueTree ("PARAM", { { "id", tamsel::distance::parameterId }, { "value", metres } }), nullptr);
+    tree.appendChild (distanceNode (metres), nullptr);
     return tree;
 }
 } // namespace
@@ -129,9 +135,7 @@ void TamselProcessor::setStateInformation (const void* data, int sizeInBytes)
     // missing node without a value and so reset the parameter to its default; the
     // node added here carries the current value, which the next save then stores.
     if (! hasDistanceChild (loaded))
-        loaded.appendChild (juce::ValueTree ("PARAM", { { "id", tamsel::distance::parameterId },
-                                                        { "value", distanceValue->load() } }),
-                            nullptr);
+        loaded.appendChild (distanceNode (distanceValue->load()), nullptr);
 
     parameters.replaceState (loaded);
 }
