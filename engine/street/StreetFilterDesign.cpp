@@ -79,10 +79,10 @@ double passPowerGain (double loopSeconds, double decaySeconds)
     return std::pow (10.0, -6.0 * loopSeconds / decaySeconds);
 }
 
-// How far a design may lie from the targets, as ratios of decay times. From 8 kHz up the shelf
-// meets the 500 Hz target within 0.2 %; at 4 kHz it is up to 7 % slower where its high gain
-// sits on its floor (the longest lines, from 21.8 kHz up); at 0 Hz, below its
-// 1 kHz corner, it is up to 23 % slower than the 500 Hz target.
+// How far a design may lie from the targets, as ratios of decay times. From 8 kHz up the
+// shelf meets the 500 Hz target within 0.2 %; at 4 kHz it is up to 7 % slower where its high
+// gain sits on its floor (the longest lines, from 21.8 kHz up); at 0 Hz, below its 1 kHz
+// corner, it is up to 23 % slower than the 500 Hz target.
 constexpr double decayRatioAt500Hz[2] = { 0.99, 1.01 };
 constexpr double decayRatioAt4kHz[2] = { 0.99, 1.1 };
 constexpr double longestDecayRatioAtZeroHz = 1.25;
