@@ -1,9 +1,11 @@
 // Design of the street model's filters and kernels, in double precision; the signal path
 // reads the results rounded to float.
 #include "StreetConstants.h"
+#include "StreetFlutterDesign.h"
 #include "StreetModel.h"
 
 #include <algorithm>
+#include <complex>
 
 namespace
 {
@@ -64,24 +66,57 @@ void StreetModel::makeGaussianKernel (std::vector<float>& kernel, double cutoffH
         kernel[j] = (float) (weights[j] / sum);
 }
 
-FlutterLoopFilter StreetModel::designFlutterLoopFilter (double loopSeconds, double sampleRate)
+namespace street
+{
+namespace
+{
+constexpr double omega500 = 3141.592653589793;   // 2 pi 500
+constexpr double omega4000 = 25132.741228718343; // 2 pi 4000
+
+// The power gain that one pass must have for a decay of 60 dB in decaySeconds.
+double passPowerGain (double loopSeconds, double decaySeconds)
+{
+    return std::pow (10.0, -6.0 * loopSeconds / decaySeconds);
+}
+
+// How far a design may lie from the targets, as ratios of decay times. From 8 kHz up the
+// shelf meets the 500 Hz target within 0.2 %; at 4 kHz it is up to 7 % slower where its high
+// gain sits on its floor (the longest lines, from 21.8 kHz up); at 0 Hz, below its 1 kHz
+// corner, it is up to 23 % slower than the 500 Hz target.
+constexpr double decayRatioAt500Hz[2] = { 0.99, 1.01 };
+constexpr double decayRatioAt4kHz[2] = { 0.99, 1.1 };
+constexpr double longestDecayRatioAtZeroHz = 1.25;
+} // namespace
+
+double flutterLoopGain (const FlutterLoopFilter& filter, double frequencyHz, double sampleRate)
+{
+    const std::complex<double> z1 = std::polar (1.0, -twoPi * frequencyHz / sampleRate);
+    const std::complex<double> air = (1.0 - filter.pole) / (1.0 - filter.pole * z1);
+    return std::abs (air * air * (filter.b0 + filter.b1 * z1) / (1.0 + filter.a1 * z1));
+}
+
+double flutterDecaySeconds (const FlutterLoopFilter& filter, double loopSeconds, double frequencyHz, double sampleRate)
+{
+    return -3.0 * loopSeconds / std::log10 (flutterLoopGain (filter, frequencyHz, sampleRate));
+}
+
+FlutterLoopFilter designFlutterShelf (double loopSeconds, double sampleRate)
 {
     const double tau = loopSeconds;
     FlutterLoopFilter f;
 
     // Air absorption over the distance that sound travels in one pass, in two stages.
-    const double p = airAbsorptionPole (street::speedOfSound * tau, sampleRate);
+    const double p = StreetModel::airAbsorptionPole (speedOfSound * tau, sampleRate);
     f.pole = p;
-    const double p500 = onePolePower (p, 3141.592653589793 / sampleRate);    // 2 pi 500 / fs
-    const double p4000 = onePolePower (p, 25132.741228718343 / sampleRate);  // 2 pi 4000 / fs
+    const double p500 = onePolePower (p, omega500 / sampleRate);
+    const double p4000 = onePolePower (p, omega4000 / sampleRate);
 
     const double k = std::tan (3141.592653589793 / sampleRate);   // shelf corner at 1 kHz
     const double t1 = std::tan (1570.7963267948965 / sampleRate); // pi 500 / fs
     const double t2 = std::tan (12566.370614359172 / sampleRate); // pi 4000 / fs
 
-    // One pass loses 60 dB over 1.286 s at 500 Hz and over 0.556 s at 4 kHz.
-    const double e500 = std::pow (10.0, -6.0 * tau / 1.286);
-    const double e4000 = std::pow (10.0, -6.0 * tau / 0.556);
+    const double e500 = passPowerGain (tau, flutterDecaySecondsAt500Hz);
+    const double e4000 = passPowerGain (tau, flutterDecaySecondsAt4kHz);
 
     // The shelf's power response (u^2 t^2 + v^2 K^2) / (t^2 + K^2) must supply E / P^2 at both
     // frequencies: two linear equations in u^2 and v^2.
@@ -104,20 +139,52 @@ FlutterLoopFilter StreetModel::designFlutterLoopFilter (double loopSeconds, doub
     f.a1 = (k - 1.0) / (k + 1.0);
     f.b0 = (v * k + u) / (k + 1.0);
     f.b1 = (v * k - u) / (k + 1.0);
-
-    // At rates below about 9.2 kHz the design frequencies come near the Nyquist frequency and
-    // the solution can reach a gain of 1, turn unstable (|a1| >= 1) or not be a number; the
-    // loop would then ring on or grow without bound. Such a line takes a flat gain that meets
-    // the 500 Hz decay without the air stages' help instead, which can only decay faster.
-    const bool decays = std::isfinite (f.b0) && std::isfinite (f.b1) && std::abs (f.a1) < 1.0 && u < 1.0 && v < 1.0;
-    if (! decays)
-    {
-        const double flatGain = std::sqrt (e500);
-        f.b0 = flatGain;
-        f.b1 = 0.0;
-        f.a1 = 0.0;
-        f.lowGain = flatGain;
-        f.highGain = flatGain;
-    }
     return f;
+}
+
+bool meetsFlutterDecayTargets (const FlutterLoopFilter& f, double loopSeconds, double sampleRate)
+{
+    if (! (std::isfinite (f.pole) && std::isfinite (f.b0) && std::isfinite (f.b1) && std::abs (f.a1) < 1.0))
+        return false;
+
+    // The shelf's gains at 0 Hz and at the Nyquist frequency; the air stages pass 0 Hz and
+    // only lower the top, so the loop's longest decay is at 0 Hz.
+    const double zeroHzGain = std::abs (f.b0 + f.b1) / (1.0 + f.a1);
+    const double nyquistGain = std::abs (f.b0 - f.b1) / (1.0 - f.a1);
+    if (! (zeroHzGain < 1.0 && nyquistGain <= zeroHzGain))
+        return false;
+
+    const auto within = [&] (double frequencyHz, double target, const double (&ratio)[2])
+    {
+        const double r = flutterDecaySeconds (f, loopSeconds, frequencyHz, sampleRate) / target;
+        return r >= ratio[0] && r <= ratio[1];
+    };
+
+    if (! within (500.0, flutterDecaySecondsAt500Hz, decayRatioAt500Hz))
+        return false;
+    if (sampleRate > 8000.0 && ! within (4000.0, flutterDecaySecondsAt4kHz, decayRatioAt4kHz))
+        return false;
+    return flutterDecaySeconds (f, loopSeconds, 0.0, sampleRate) <= longestDecayRatioAtZeroHz * flutterDecaySecondsAt500Hz;
+}
+} // namespace street
+
+FlutterLoopFilter StreetModel::designFlutterLoopFilter (double loopSeconds, double sampleRate)
+{
+    const FlutterLoopFilter shelf = street::designFlutterShelf (loopSeconds, sampleRate);
+    if (street::meetsFlutterDecayTargets (shelf, loopSeconds, sampleRate))
+        return shelf;
+
+    // At low rates the shelf's frequencies come near the Nyquist frequency (or pass it, and
+    // alias) and the solution can miss the targets by far, up to a line that rings for
+    // minutes. Such a line takes a flat gain that, with its air stages, meets the 500 Hz
+    // target and decays faster above it; the air stages pass 0 Hz, where the gain alone must
+    // still decay within the slowest time a design may take.
+    FlutterLoopFilter flat;
+    flat.pole = shelf.pole;
+    const double target500 = std::sqrt (street::passPowerGain (loopSeconds, street::flutterDecaySecondsAt500Hz));
+    const double slowestAtZeroHz = std::sqrt (street::passPowerGain (loopSeconds, street::longestDecayRatioAtZeroHz * street::flutterDecaySecondsAt500Hz));
+    flat.b0 = std::min (target500 / onePolePower (flat.pole, street::omega500 / sampleRate), slowestAtZeroHz);
+    flat.lowGain = flat.b0;
+    flat.highGain = flat.b0;
+    return flat;
 }

@@ -18,26 +18,41 @@ constexpr double wall1OffsetSquared = 144.0; // the performer's image in wall 1,
 constexpr double wall2OffsetSquared = 256.0; // and in wall 2, 16 m across on the other side
 constexpr double pi = 3.14159265358979323846;
 
-// Atmospheric absorption of a pure tone after ISO 9613-1, at 8 kHz, 20 degrees C (the
-// standard's reference temperature, so every power of T/T0 is 1), 70 % relative humidity and
-// the reference pressure, in dB/m.
-double airAttenuationAt8kHz()
+// Atmospheric absorption of pure tones after ISO 9613-1 at 20 degrees C (the standard's
+// reference temperature, so every power of T/T0 is 1), 70 % relative humidity and the
+// reference pressure (the factors pa/pr and T/T0 are 1 and left out).
+struct AirAbsorption
 {
-    const double temperature = 293.15;
-    const double tripleTemperature = 273.16;
-    const double c = -6.8346 * std::pow (tripleTemperature / temperature, 1.261) + 4.6151;
-    const double saturationPressureRatio = std::pow (10.0, c);
-    const double h = 70.0 * saturationPressureRatio; // molar concentration of water vapour, %
-    // The factors pa/pr and T/T0 are 1 and left out.
-    const double oxygenRelaxationHz = 24.0 + 40400.0 * h * (0.02 + h) / (0.391 + h);
-    const double nitrogenRelaxationHz = 9.0 + 280.0 * h * std::exp (-4.17 * 0.0);
-    const double fSquared = 8000.0 * 8000.0;
-    const double oxygen = 0.01275 * std::exp (-2239.1 / temperature) / (oxygenRelaxationHz + fSquared / oxygenRelaxationHz);
-    const double nitrogen = 0.1068 * std::exp (-3352.0 / temperature) / (nitrogenRelaxationHz + fSquared / nitrogenRelaxationHz);
-    return 8.686 * fSquared * (1.84e-11 + (oxygen + nitrogen));
-}
+    AirAbsorption()
+    {
+        const double temperature = 293.15;
+        const double tripleTemperature = 273.16;
+        const double c = -6.8346 * std::pow (tripleTemperature / temperature, 1.261) + 4.6151;
+        const double saturationPressureRatio = std::pow (10.0, c);
+        const double h = 70.0 * saturationPressureRatio; // molar concentration of water vapour, %
+        oxygenRelaxationHz = 24.0 + 40400.0 * h * (0.02 + h) / (0.391 + h);
+        nitrogenRelaxationHz = 9.0 + 280.0 * h * std::exp (-4.17 * 0.0);
+        oxygenFactor = 0.01275 * std::exp (-2239.1 / temperature);
+        nitrogenFactor = 0.1068 * std::exp (-3352.0 / temperature);
+    }
 
-const double airAttenuationDbPerMetre = airAttenuationAt8kHz();
+    // In dB/m.
+    double attenuationAt (double frequencyHz) const
+    {
+        const double fSquared = frequencyHz * frequencyHz;
+        const double oxygen = oxygenFactor / (oxygenRelaxationHz + fSquared / oxygenRelaxationHz);
+        const double nitrogen = nitrogenFactor / (nitrogenRelaxationHz + fSquared / nitrogenRelaxationHz);
+        return 8.686 * fSquared * (1.84e-11 + (oxygen + nitrogen));
+    }
+
+    double oxygenRelaxationHz, nitrogenRelaxationHz, oxygenFactor, nitrogenFactor;
+};
+
+const AirAbsorption air;
+
+// The air stages are designed at 8 kHz, where the absorption is clearly heard.
+constexpr double airDesignHz = 8000.0;
+const double airAttenuationDbPerMetre = air.attenuationAt (airDesignHz);
 
 // Loudness correction in dB at 8 * 10^(k / 31) m, k = 0 to 31.
 constexpr double loudnessTableDb[32] = {
@@ -66,6 +81,17 @@ StreetGeometry StreetModel::computeGeometry (double distance)
 
 double StreetModel::airAbsorptionPole (double pathMetres, double sampleRate)
 {
+    // Below 16 kHz, 8 kHz lies above the Nyquist frequency and would alias onto a low
+    // frequency, where the stage would take off the whole 8 kHz absorption: next to 8000 / n
+    // Hz it would silence the path. There the stage takes off the absorption of the highest
+    // frequency the rate carries, at that frequency.
+    if (sampleRate < 2.0 * airDesignHz)
+    {
+        const double nyquistMagnitude = std::pow (10.0, -air.attenuationAt (0.5 * sampleRate) * pathMetres / 40.0);
+        // A one-pole's magnitude at the Nyquist frequency is (1 - p) / (1 + p).
+        return nyquistMagnitude < 1.0 ? (1.0 - nyquistMagnitude) / (1.0 + nyquistMagnitude) : 0.0;
+    }
+
     // Each of the two stages in series takes half the path's absorption (in dB) at 8 kHz.
     const double stageMagnitude = std::pow (10.0, -airAttenuationDbPerMetre * pathMetres / 40.0);
     if (stageMagnitude >= 1.0)
@@ -78,9 +104,7 @@ double StreetModel::airAbsorptionPole (double pathMetres, double sampleRate)
     const double b = 1.0 - powerGain * std::cos (omega);
     const double a = 1.0 - powerGain;
     const double pole = (b - std::sqrt (std::max (b * b - a * a, 0.0))) / a;
-    // At rates of 8000 / n Hz, 8 kHz aliases onto 0 Hz, where a one-pole low-pass always has
-    // the gain 1: the root lands on 1, which would silence the path. No absorption is possible
-    // to model there, so the stage passes the signal instead.
+    // The root reaches 1 only where nothing is left to model (G = 0, a path of many km).
     return pole < 1.0 ? pole : 0.0;
 }
 

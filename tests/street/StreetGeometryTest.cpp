@@ -294,15 +294,34 @@ TEST (StreetAirAbsorption, TwoStagesTakeOffTheWholeAbsorptionAt8kHz)
         }
 }
 
-TEST (StreetAirAbsorption, WhereEightKilohertzAliasesOntoZeroThePathIsNotSilenced)
+TEST (StreetAirAbsorption, BelowSixteenKilohertzTheTopOfTheBandTakesItsOwnAbsorption)
 {
-    // At 8000 / n Hz a one-pole low-pass cannot have less than unit gain at 8 kHz: the root
-    // would be the pole 1, a stage that passes nothing. The stage passes the signal instead.
-    for (double fs : { 1000.0, 2000.0, 4000.0, 8000.0 })
-        EXPECT_EQ (StreetModel::airAbsorptionPole (8.0, fs), 0.0) << fs << " Hz";
+    // Where 8 kHz lies above the Nyquist frequency it would alias onto a low frequency and,
+    // beside 8000 / n Hz, silence the path. There the two stages take off at the Nyquist
+    // frequency what the air takes off there: less than at 8 kHz, and more the higher the
+    // rate, until at 16 kHz the Nyquist frequency is 8 kHz.
+    const double alpha8kHz = 0.0776331531350294; // dB per metre at 8 kHz
+    const double path = 81.2;
+    const auto nyquistLossDb = [path] (double fs)
+    {
+        const double p = StreetModel::airAbsorptionPole (path, fs);
+        return -40.0 * std::log10 ((1.0 - p) / (1.0 + p)) / path; // dB per metre, both stages
+    };
+
+    double previous = 0.0;
+    for (double fs : { 1000.0, 1999.5, 2000.0, 2000.5, 3999.0, 4000.0, 7999.0, 8000.0, 8001.0, 12000.0, 15999.0 })
+    {
+        const double loss = nyquistLossDb (fs);
+        EXPECT_GT (loss, previous) << fs << " Hz";
+        EXPECT_LT (loss, alpha8kHz) << fs << " Hz";
+        previous = loss;
+    }
+    EXPECT_NEAR (nyquistLossDb (15999.999), alpha8kHz, 1e-6);
+    EXPECT_NEAR (nyquistLossDb (16000.0), alpha8kHz, 1e-9);
+
     for (double fs = 1000.0; fs < 400000.0; fs *= 1.37)
     {
-        const double p = StreetModel::airAbsorptionPole (81.2, fs);
+        const double p = StreetModel::airAbsorptionPole (path, fs);
         EXPECT_GE (p, 0.0) << fs << " Hz";
         EXPECT_LT (p, 1.0) << fs << " Hz";
     }

@@ -26,6 +26,9 @@ const RecordedRow recordedRows[] = {
     { "stereo_48k_gliding_12_to_70m", 48000.0, 12.0, 70.0, 2, 512, 0x0c7a083e01d0bce8ull },
     { "mono_44k1_at_80m", 44100.0, 80.0, 80.0, 1, 100, 0x2e37788240ca456cull },
     { "stereo_96k_gliding_30_to_8m", 96000.0, 30.0, 8.0, 2, 4096, 0xe2fde28e216bad5dull },
+    // The lowest rate whose designs are the closed-form rules, and another below 44.1 kHz.
+    { "stereo_16k_gliding_8_to_80m", 16000.0, 8.0, 80.0, 2, 333, 0xffc8b0b804b48c06ull },
+    { "mono_22k05_gliding_80_to_16m", 22050.0, 80.0, 16.0, 1, 64, 0x4b7a247a1f56f59cull },
 };
 
 // FNV-1a over the bits of every output sample, left then right.
