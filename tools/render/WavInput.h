@@ -31,6 +31,9 @@ public:
     // Frames the header announces.
     juce::int64 announcedLength() const { return framesAnnounced; }
 
+    // Whether the header gives no length, so the samples were taken to the file's end.
+    bool lengthUnknown() const { return layout.lengthUnknown; }
+
     // The file opened, as the file system knows it (links followed).
     dev_t device() const { return deviceId; }
     ino_t inode() const { return inodeNumber; }
