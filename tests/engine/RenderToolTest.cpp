@@ -358,16 +358,21 @@ TEST_F (RenderFiles, InputFormatsRenderAsTheProcessorDoesInProcess)
         SampleFormat format;
         int rate;
         bool extensible = false;
+        int frames = 4000;
+        int blockSize = 300;
     };
 
     for (auto row : { Row { "mono8.wav", 1, { 8 }, 8000 }, Row { "mono16.wav", 1, { 16 }, 44100 },
                       Row { "stereo24.wav", 2, { 24 }, 48000 }, Row { "stereo32.wav", 2, { 32 }, 96000 },
                       Row { "stereo32f.wav", 2, { 32, true }, 22050 },
                       Row { "extensible24.wav", 2, { 24 }, 48000, true },
-                      Row { "extensible32f.wav", 1, { 32, true }, 44100, true } })
+                      Row { "extensible32f.wav", 1, { 32, true }, 44100, true },
+                      // Samples read ahead a MiB at a time: frames of 6 bytes straddle the
+                      // reads, and blocks of 1000 end across them.
+                      Row { "stereo24-longer-than-a-read.wav", 2, { 24 }, 48000, false, 400000, 1000 } })
     {
         SCOPED_TRACE (row.name);
-        const auto samples = speechLikeInput (row.channels, 4000);
+        const auto samples = speechLikeInput (row.channels, row.frames);
         const auto payload = encodeSamples (samples, row.format);
         WavHeader header { row.channels, row.format, row.rate };
         header.extensible = row.extensible;
@@ -382,16 +387,16 @@ TEST_F (RenderFiles, InputFormatsRenderAsTheProcessorDoesInProcess)
 
         RenderSettings settings;
         settings.distanceMetres = 25.0;
-        settings.blockSize = 300;
+        settings.blockSize = row.blockSize;
         settings.input = input;
         settings.output = folder.getChildFile (juce::String ("out-") + row.name);
 
         const auto result = render (settings);
         ASSERT_TRUE (result.succeeded) << result.error;
         EXPECT_EQ (result.sampleRate, row.rate);
-        EXPECT_EQ (result.inputSamples, 4000);
+        EXPECT_EQ (result.inputSamples, row.frames);
         EXPECT_FALSE (result.inputEndedEarly());
-        expectRenderOf (input, settings, 4000);
+        expectRenderOf (input, settings, row.frames);
     }
 }
 

@@ -51,6 +51,7 @@ private:
     WavLayout layout;
     int bytesPerFrame = 0;
     juce::int64 framesInFile = 0, framesAnnounced = 0;
-    std::vector<unsigned char> bytes;
+    std::vector<unsigned char> bytes; // the frames from windowFirstFrame on
+    std::uint64_t windowFirstFrame = 0, windowFrames = 0;
 };
 } // namespace tamsel::render
