@@ -567,7 +567,11 @@ INSTANTIATE_TEST_SUITE_P (
                            0, "", 1000 },
         DamagedHeaderRow { "UnpaddedOddDataBeforeAList", 1, 8, 1001,
                            [] (const DamagedHeaderRow& row, const juce::MemoryBlock& payload)
-                           { return riffFile ({ formatOf (row), { "data", payload, -1, false }, { "LIST", juce::MemoryBlock (64, true) } }); },
+                           {
+                               juce::MemoryBlock list (64);
+                               list.fillWith ('x');
+                               return riffFile ({ formatOf (row), { "data", payload, -1, false }, { "LIST", list } });
+                           },
                            0, "", 1001 },
         // Padded as it should be, an odd chunk followed by one whose name is odd too.
         DamagedHeaderRow { "PaddedOddJunkBeforeTheData", 2, 16, 4000,
