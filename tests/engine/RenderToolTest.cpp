@@ -1303,31 +1303,53 @@ TEST_F (RenderFiles, OutputThatIsALinkIsWrittenThrough)
     EXPECT_EQ (fileNames().joinIntoString (" "), juce::String ("link.wav target.wav"));
 }
 
-// In a sticky folder another user's file cannot be replaced: found out before the
-// render, which for this input would run far past the time limit.
-TEST_F (RenderFiles, OutputThatCannotBeReplacedIsRefusedBeforeRendering)
+// An output that cannot be put in place, found out before the render, which for this
+// input would run far past the time limit: another user's file in a sticky folder (a
+// file anyone may write, still not theirs to replace), a folder the user cannot write.
+TEST_F (RenderFiles, OutputThatCannotBePutInPlaceIsRefusedBeforeRendering)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, to run the render as another user";
 
     ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
-    const auto sticky = folder.getChildFile ("shared");
-    ASSERT_TRUE (sticky.createDirectory());
-    ASSERT_EQ (chmod (sticky.getFullPathName().toRawUTF8(), 01777), 0);
-
     const auto input = writeLongInput();
     ASSERT_EQ (chmod (input.getFullPathName().toRawUTF8(), 0644), 0);
-    const auto output = sticky.getChildFile ("out.wav");
-    ASSERT_TRUE (output.replaceWithText ("root's render"));
-    ASSERT_EQ (chmod (output.getFullPathName().toRawUTF8(), 0666), 0); // writable by all, still not replaceable
 
-    const auto run = runRenderLimited ({ "-d", "16", "-o", output.getFullPathName(), input.getFullPathName() }, 20,
-                                       std::uint64_t (1) << 30, uid_t (65534));
+    struct Row
+    {
+        const char* name;
+        mode_t folderMode;
+        bool outputExists;
+        const char* errorContains;
+    };
 
-    EXPECT_TRUE (run.exitedWith (1)) << run.describe();
-    EXPECT_TRUE (run.standardError.contains ("cannot replace " + output.getFullPathName() + ": another user owns it")) << run.standardError;
-    EXPECT_EQ (output.loadFileAsString(), juce::String ("root's render"));
-    EXPECT_EQ (sticky.findChildFiles (juce::File::findFiles, false, "*").size(), 1);
+    for (const auto& row : { Row { "sticky", 01777, true, "cannot replace OUT: another user owns it" },
+                             Row { "readOnly", 0755, false, "cannot write in FOLDER: Permission denied" } })
+    {
+        SCOPED_TRACE (row.name);
+        const auto subfolder = folder.getChildFile (row.name);
+        ASSERT_TRUE (subfolder.createDirectory());
+        ASSERT_EQ (chmod (subfolder.getFullPathName().toRawUTF8(), row.folderMode), 0);
+        const auto output = subfolder.getChildFile ("out.wav");
+
+        if (row.outputExists)
+        {
+            ASSERT_TRUE (output.replaceWithText ("root's render"));
+            ASSERT_EQ (chmod (output.getFullPathName().toRawUTF8(), 0666), 0);
+        }
+
+        const auto run = runRenderLimited ({ "-d", "16", "-o", output.getFullPathName(), input.getFullPathName() }, 20,
+                                           std::uint64_t (1) << 30, uid_t (65534));
+        const auto expected = juce::String (row.errorContains).replace ("OUT", output.getFullPathName()).replace ("FOLDER", subfolder.getFullPathName());
+
+        EXPECT_TRUE (run.exitedWith (1)) << run.describe();
+        EXPECT_TRUE (run.standardError.contains (expected)) << run.standardError;
+        EXPECT_EQ (subfolder.findChildFiles (juce::File::findFiles, false, "*").size(), row.outputExists ? 1 : 0);
+        if (row.outputExists)
+        {
+            EXPECT_EQ (output.loadFileAsString(), juce::String ("root's render"));
+        }
+    }
 }
 
 // A stop asked for at any of the render's checks, the last one just before the output
