@@ -11,6 +11,7 @@
 #include <map>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -714,7 +715,9 @@ public:
         terminal
     };
 
-    StartedProgram (const juce::StringArray& arguments, StandardError where, const juce::StringArray& environment = {})
+    // Standard output goes to standardOutput when given, else it is thrown away.
+    StartedProgram (const juce::StringArray& arguments, StandardError where, const juce::StringArray& environment = {},
+                    int standardOutput = -1)
     {
         int childEnd = -1;
 
@@ -744,7 +747,10 @@ public:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        if (standardOutput >= 0)
+            posix_spawn_file_actions_adddup2 (&actions, standardOutput, STDOUT_FILENO);
+        else
+            posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_adddup2 (&actions, childEnd, STDERR_FILENO);
 
         // The test runner ignores SIGPIPE, and a shell's background job SIGINT; a
@@ -916,6 +922,57 @@ INSTANTIATE_TEST_SUITE_P (RenderTool, RenderStop,
                                            StopRow { "Kill", SIGKILL, false }, StopRow { "User1", SIGUSR1, false },
                                            StopRow { "Abort", SIGABRT, false }, StopRow { "SegmentationFault", SIGSEGV, false }),
                           [] (const auto& row) { return std::string (row.param.name); });
+
+// A stop signal that comes once the render is in place ends the tool by that signal, as
+// one during the render does, and the output stays whole. Standard output is a full pipe,
+// so the tool waits on its last line with the output in place until the signal comes.
+TEST_F (RenderFiles, SignalAfterTheOutputIsInPlaceEndsTheToolAndLeavesItWhole)
+{
+    int ends[2];
+    ASSERT_EQ (pipe2 (ends, O_CLOEXEC | O_NONBLOCK), 0);
+    const std::vector<char> filler (65536, 'x');
+    while (write (ends[1], filler.data(), filler.size()) > 0)
+    {
+    }
+    ASSERT_EQ (fcntl (ends[1], F_SETFL, 0), 0); // the tool's write waits instead of failing
+
+    const auto output = folder.getChildFile ("out.wav");
+    {
+        StartedProgram program ({ "-d", "16", "-o", output.getFullPathName() }, StartedProgram::StandardError::pipe, {}, ends[1]);
+        close (ends[1]);
+        ASSERT_TRUE (program.started());
+
+        // Its main thread waits in write to standard output (file descriptor 1).
+        const auto syscallFile = juce::File ("/proc/" + juce::String (program.processId()) + "/syscall");
+        const auto waitingToWrite = [&] { return syscallFile.loadFileAsString().startsWith (juce::String (SYS_write) + " 0x1 "); };
+        const auto giveUpMs = juce::Time::getMillisecondCounter() + 60000;
+        while (! waitingToWrite() && ! program.hasEnded() && juce::Time::getMillisecondCounter() < giveUpMs)
+            juce::Thread::sleep (5);
+
+        ASSERT_FALSE (program.hasEnded()) << program.readStandardErrorToTheEnd();
+        ASSERT_TRUE (waitingToWrite()) << syscallFile.loadFileAsString();
+        ASSERT_TRUE (output.existsAsFile());
+        program.sendSignal (SIGTERM);
+
+        // A tool that went on waiting is freed by closing the pipe, and fails below.
+        const auto waitUntilMs = juce::Time::getMillisecondCounter() + 20000;
+        while (! program.hasEnded() && juce::Time::getMillisecondCounter() < waitUntilMs)
+            juce::Thread::sleep (5);
+        close (ends[0]);
+        ends[0] = -1;
+
+        const auto message = program.readStandardErrorToTheEnd();
+
+        EXPECT_TRUE (WIFSIGNALED (program.status) && WTERMSIG (program.status) == SIGTERM) << "status " << program.status << ": " << message;
+        EXPECT_FALSE (message.contains ("not written")) << message;
+    }
+    if (ends[0] >= 0)
+        close (ends[0]);
+
+    const auto rendered = readWav (output);
+    ASSERT_NE (rendered, nullptr);
+    EXPECT_EQ (rendered->getNumSamples(), 2 * 3 * 48000);
+}
 
 // The handlers the running program has, as the kernel reports them: the stop signals and
 // the faults, nothing a profiler, a debugger's timer or a real-time library relies on.
