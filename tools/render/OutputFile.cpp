@@ -17,7 +17,7 @@ namespace
 // The named temporary file of the render in progress, for removeUnfinishedOutput: a
 // fixed buffer and a flag, which a signal handler can read.
 char unfinishedPath[PATH_MAX + 1] = {};
-std::atomic<bool> haveUnfinishedPath { false };
+std::atomic<bool> haveUnfinishedPath{false};
 static_assert (std::atomic<bool>::is_always_lock_free, "read in a signal handler");
 
 void noteUnfinished (const juce::String& path)
@@ -44,8 +44,8 @@ juce::String systemError()
 // Whether the process may replace other users' files in a sticky folder.
 bool hasFileOwnerCapability()
 {
-    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] {};
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
     return ::syscall (SYS_capget, &header, data) == 0 && (data[0].effective & (1u << CAP_FOWNER)) != 0;
 }
 
@@ -122,7 +122,7 @@ juce::String OutputFile::check (bool hasInput, dev_t inputDevice, ino_t inputIno
     if (S_ISDIR (status.st_mode))
         return "cannot write " + path + ": it is a folder";
 
-    if (! S_ISREG (status.st_mode))
+    if (!S_ISREG (status.st_mode))
         return "cannot write " + path + ": it exists and is not a regular file";
 
     char resolved[PATH_MAX];
@@ -155,7 +155,7 @@ juce::String OutputFile::create()
         return "cannot write in " + folder + ": " + systemError();
     }
 
-    if (! replacing)
+    if (!replacing)
         return {};
 
     struct stat folderStatus
@@ -168,7 +168,7 @@ juce::String OutputFile::create()
     {
         const auto user = ::geteuid();
 
-        if (user != ownerId && user != folderStatus.st_uid && ! hasFileOwnerCapability())
+        if (user != ownerId && user != folderStatus.st_uid && !hasFileOwnerCapability())
             return "cannot replace " + destination + ": another user owns it, in a folder where only a file's owner may replace it";
     }
 
@@ -180,7 +180,7 @@ juce::String OutputFile::adoptOwnerAndMode()
     // The owner and group where the process may give them (root may), else the group
     // alone where it is one of the process's own; neither failing fails the render.
     if (::fchown (fd, ownerId, groupId) != 0)
-        (void) ::fchown (fd, (uid_t) -1, groupId);
+        (void)::fchown (fd, (uid_t)-1, groupId);
 
     // After the owner, which clears set-ID bits.
     if (::fchmod (fd, mode) != 0)
@@ -232,16 +232,17 @@ juce::String OutputFile::linkUnderTemporaryName (const juce::String& folder)
 
 juce::String OutputFile::commit()
 {
-    const auto failedToPlace = [this] { return "cannot put the render in place at " + destination + ": " + systemError(); };
+    const auto failedToPlace = [this]
+    { return "cannot put the render in place at " + destination + ": " + systemError(); };
 
     if (unnamed)
     {
         // A new output gets its name in one step. One that appeared since the check is
         // replaced like any existing output.
-        if (! replacing && linkDescriptor (fd, destination))
+        if (!replacing && linkDescriptor (fd, destination))
             return {};
 
-        if (! replacing && errno != EEXIST)
+        if (!replacing && errno != EEXIST)
             return failedToPlace();
 
         if (auto error = linkUnderTemporaryName (juce::File (destination).getParentDirectory().getFullPathName()); error.isNotEmpty())
@@ -252,7 +253,7 @@ juce::String OutputFile::commit()
         const auto closed = ::close (fd) == 0;
         fd = -1;
 
-        if (! closed)
+        if (!closed)
             return "writing " + destination + " failed (disk full?)";
     }
 

@@ -28,7 +28,8 @@ bool isId (const unsigned char* p, const char* id)
 
 bool isPrintable (const unsigned char* id)
 {
-    return std::all_of (id, id + 4, [] (unsigned char c) { return c >= 0x20 && c < 0x7f; });
+    return std::all_of (id, id + 4, [] (unsigned char c)
+                        { return c >= 0x20 && c < 0x7f; });
 }
 
 // A chunk's name as it can be printed: its bytes can be anything.
@@ -213,8 +214,7 @@ WavWalkResult walkWavChunks (const ReadAt& readAt, std::uint64_t fileSizeBytes)
         {
             // Bytes that are no chunk's name are not a chunk that claims too much.
             if (!isPrintable (chunk))
-                return refuse ("byte " + std::to_string (position) + " holds no chunk"
-                               + (previousChunk.empty() ? std::string() : ", where the " + previousChunk + " before it ends"));
+                return refuse ("byte " + std::to_string (position) + " holds no chunk" + (previousChunk.empty() ? std::string() : ", where the " + previousChunk + " before it ends"));
 
             return refuse ("its " + printableId (chunk) + " chunk claims " + std::to_string (bytes) + " bytes, more than the file holds");
         }
