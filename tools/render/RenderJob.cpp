@@ -66,16 +66,18 @@ std::unique_ptr<juce::AudioBuffer<float>> makeTestSignal (double sampleRate)
 class Source
 {
 public:
-    juce::String openFile (const juce::File& file)
+    // The file, or the test signal when there is none; an empty string, or why not.
+    juce::String open (const juce::File& file)
     {
+        if (file == juce::File())
+        {
+            testSignalRate = 48000.0;
+            testSignal = makeTestSignal (testSignalRate);
+            return {};
+        }
+
         wav = std::make_unique<WavInput>();
         return wav->open (file);
-    }
-
-    void openTestSignal()
-    {
-        testSignalRate = 48000.0;
-        testSignal = makeTestSignal (testSignalRate);
     }
 
     const WavInput* file() const { return wav.get(); }
@@ -277,6 +279,13 @@ std::unique_ptr<TamselProcessor> prepareProcessor (const Source& source, const R
     return processor;
 }
 
+// Why the output cannot be written, or an empty string: never the input, by any name.
+juce::String checkOutput (OutputFile& output, const Source& source)
+{
+    const auto* file = source.file();
+    return file != nullptr ? output.check (true, file->device(), file->inode()) : output.check (false, 0, 0);
+}
+
 // The input, then the tail in silence, block by block through the processor into the
 // writer. An empty string, or why the render cannot go on.
 juce::String runBlocks (Source& source, TamselProcessor& processor, FloatWavWriter& writer,
@@ -332,17 +341,12 @@ RenderResult render (const RenderSettings& settings, const RenderCallbacks& call
 
     Source source;
 
-    if (settings.input == juce::File())
-        source.openTestSignal();
-    else if (const auto error = source.openFile (settings.input); error.isNotEmpty())
+    if (const auto error = source.open (settings.input); error.isNotEmpty())
         return fail (error);
 
-    const auto* inputFile = source.file();
     OutputFile output (settings.output);
 
-    if (const auto error = output.check (inputFile != nullptr, inputFile != nullptr ? inputFile->device() : 0,
-                                         inputFile != nullptr ? inputFile->inode() : 0);
-        error.isNotEmpty())
+    if (const auto error = checkOutput (output, source); error.isNotEmpty())
         return fail (error);
 
     if (stopRequested())
