@@ -75,7 +75,7 @@ void TamselProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     // A model that was never prepared has no buffers to run on: a host that sends a
     // block before prepareToPlay gets silence instead of a crash.
-    const auto prepared = street.sampleRate > 0.0;
+    const auto prepared = isPrepared();
 
     if (numChannels < 2 || numIns < 1 || ! prepared)
     {
@@ -140,6 +140,11 @@ void TamselProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
         juce::FloatVectorOperations::copy (right, left, numSamples);
 
     updateOutputMeter (juce::jmax (buffer.getRMSLevel (0, 0, numSamples), buffer.getRMSLevel (1, 0, numSamples)));
+}
+
+bool TamselProcessor::isPrepared() const noexcept
+{
+    return street.sampleRate > 0.0;
 }
 
 void TamselProcessor::updateOutputMeter (float level)

@@ -132,3 +132,45 @@ TEST (ProcessorAnswers, MissingMainBusesAreRefused)
     outputOnly.outputBuses.add (Set::stereo());
     EXPECT_FALSE (processor.isBusesLayoutSupported (outputOnly));
 }
+
+namespace
+{
+struct PreparedRow
+{
+    const char* name;
+    std::vector<double> preparedAtHz; // in order
+    bool processes;
+};
+
+class ProcessorPrepared : public testing::TestWithParam<PreparedRow>
+{
+};
+} // namespace
+
+// isPrepared says whether a block is processed: the street runs on it (noise in, noise
+// out) or it comes back silent.
+TEST_P (ProcessorPrepared, SaysWhetherBlocksAreProcessed)
+{
+    TamselProcessor processor;
+    processor.setPlayConfigDetails (2, 2, 48000.0, 512);
+
+    for (const auto rateHz : GetParam().preparedAtHz)
+        processor.prepareToPlay (rateHz, 512);
+
+    auto block = noiseBlock (512, 3);
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+
+    EXPECT_EQ (processor.isPrepared(), GetParam().processes);
+    EXPECT_EQ (block.getMagnitude (0, block.getNumSamples()) > 0.0f, GetParam().processes);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    ProcessorAnswers,
+    ProcessorPrepared,
+    testing::Values (PreparedRow { "NeverPrepared", {}, false }, PreparedRow { "At48kHz", { 48000.0 }, true },
+                     PreparedRow { "BelowTheLowestRate", { 500.0 }, false },
+                     PreparedRow { "AboveTheHighestRate", { 800000.0 }, false },
+                     // The street keeps the rate it last ran at.
+                     PreparedRow { "OutsideTheRangeAfterARateInIt", { 48000.0, 500.0 }, true }),
+    [] (const auto& row) { return std::string (row.param.name); });

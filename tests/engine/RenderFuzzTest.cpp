@@ -33,6 +33,8 @@ enum class Mutation
     bitDepth,
     chunkSizeNoise,
     headerByteNoise,
+    unpaddedOddChunk,
+    lengthNeverWritten,
     count
 };
 
@@ -40,7 +42,8 @@ const char* mutationName (Mutation mutation)
 {
     const char* const names[] = {"empty chunk", "odd chunk", "huge metadata chunk", "huge fmt chunk", "data before fmt",
                                  "two data", "cut before samples", "cut inside samples", "rate outside range",
-                                 "rate inside range", "channel count", "bit depth", "chunk size noise", "header byte noise"};
+                                 "rate inside range", "channel count", "bit depth", "chunk size noise", "header byte noise",
+                                 "unpadded odd chunk", "length never written"};
     return names[(int)mutation];
 }
 
@@ -164,6 +167,33 @@ public:
             expected.exitCode = -1;
             break;
 
+        case Mutation::unpaddedOddChunk:
+        {
+            auto chunk = metadataChunk (1 + 2 * below (60));
+            chunk.padded = false;
+            insertAnywhere (chunk);
+            break;
+        }
+
+        case Mutation::lengthNeverWritten:
+        {
+            // What a recorder killed before it came back to its header leaves: the data
+            // runs to the end of the file, with sizes that do not say so.
+            chunks.resize (dataIndex() + 1);
+            const std::uint32_t dataSizes[] = {0, 0xffffffff};
+            chunks.back().declaredBytes = dataSizes[below (2)];
+            const std::int64_t riffSizes[] = {0, 0xffffffff, (std::int64_t)offsetOfData()};
+            riffBytes = riffSizes[below (3)];
+
+            // The pad byte after odd sample data is read as a sample too.
+            const auto bytesAfterHeader = chunks.back().body.getSize() + (chunks.back().body.getSize() & 1);
+            const auto frameBytes = (size_t)(channels * bits / 8);
+            expected.exitCode = 3;
+            expected.framesRendered = (juce::int64)(bytesAfterHeader / frameBytes);
+            expected.messages = {"its header gives no length; rendered its " + juce::String (expected.framesRendered) + " samples to the end of the file"};
+            break;
+        }
+
         case Mutation::cutBeforeSamples:
         case Mutation::cutInsideSamples:
         case Mutation::headerByteNoise:
@@ -171,7 +201,8 @@ public:
             break;
         }
 
-        file = riffFile (chunks);
+        file = riffFile (chunks, riffBytes);
+        riffBytes = -1;
         const auto samplesStart = offsetOfData() + 8;
 
         if (mutation == Mutation::cutBeforeSamples)
@@ -204,6 +235,7 @@ public:
 private:
     std::mt19937 random;
     std::vector<WavChunk> chunks;
+    std::int64_t riffBytes = -1; // the body's size
     int formatTag = 1, channels = 1, bits = 16, frames = 0;
 
     WavChunk metadataChunk (std::uint32_t bytes)

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
+#include <grp.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/resource.h>
@@ -40,8 +42,10 @@ struct LimitedRun
 
 // Runs tamsel-render with the given arguments under an address-space limit and a time
 // limit, standard output thrown away, standard error kept, every signal at its default.
+// As another user when runAsUser is set (root only), so that ownership rules apply to it.
 inline LimitedRun runRenderLimited (const juce::StringArray& arguments, int timeLimitSeconds = 20,
-                                    std::uint64_t memoryLimitBytes = std::uint64_t (1) << 30)
+                                    std::uint64_t memoryLimitBytes = std::uint64_t (1) << 30,
+                                    std::optional<uid_t> runAsUser = std::nullopt)
 {
     std::vector<std::string> strings{TAMSEL_RENDER_PROGRAM};
     for (const auto& argument : arguments)
@@ -77,6 +81,9 @@ inline LimitedRun runRenderLimited (const juce::StringArray& arguments, int time
         sigset_t none;
         sigemptyset (&none);
         sigprocmask (SIG_SETMASK, &none, nullptr);
+
+        if (runAsUser && (setgroups (0, nullptr) != 0 || setgid ((gid_t) *runAsUser) != 0 || setuid (*runAsUser) != 0))
+            _exit (126);
 
         const auto devNull = open ("/dev/null", O_WRONLY);
         dup2 (devNull, STDOUT_FILENO);
@@ -146,12 +153,14 @@ inline LimitedRun runRenderLimited (const juce::StringArray& arguments, int time
 }
 
 // One chunk of a RIFF file; its size field says declaredBytes when set, the body's size
-// otherwise.
+// otherwise. A body of odd size is followed by a pad byte unless padded is false, as
+// some writers leave it out.
 struct WavChunk
 {
     std::string id;
     juce::MemoryBlock body;
     std::int64_t declaredBytes = -1;
+    bool padded = true;
 };
 
 inline WavChunk formatChunk (int formatTag, int channels, std::uint32_t rateHz, int bits)
@@ -180,7 +189,7 @@ inline juce::MemoryBlock riffFile (const std::vector<WavChunk>& chunks, std::int
         body.writeInt ((int)(std::uint32_t) (chunk.declaredBytes >= 0 ? (std::uint64_t)chunk.declaredBytes : chunk.body.getSize()));
         body << chunk.body;
 
-        if (chunk.body.getSize() % 2 != 0)
+        if (chunk.body.getSize() % 2 != 0 && chunk.padded)
             body.writeByte (0);
     }
 

@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "EngineTestSupport.h"
+#include "FloatWavWriter.h"
 #include "RenderJob.h"
 #include "RenderTestSupport.h"
 #include <fcntl.h>
 #include <filesystem>
 #include <climits>
+#include <map>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -78,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P (
                      ArgumentsRow { "BlockHuge", "-d 16 -o out.wav -b 100000", "block size" },
                      ArgumentsRow { "UnknownOption", "-d 16 -o out.wav --wet 50", "unknown option" },
                      ArgumentsRow { "TwoInputs", "-d 16 -o out.wav a.wav b.wav", "only one input" },
-                     ArgumentsRow { "OutputIsInput", "-d 16 -o same.wav same.wav", "overwrite the input" }),
+                     // Left to the render, which tells the input by identity under any name.
+                     ArgumentsRow { "OutputNamedAsTheInput", "-d 16 -o same.wav same.wav", "" }),
     [] (const auto& row) { return std::string (row.param.name); });
 
 TEST (RenderTool, HelpIsNoError)
@@ -254,6 +258,15 @@ protected:
         return writeFile (name, wavBytes ({ samples.getNumChannels(), format, rate }, payload.getSize(), payload));
     }
 
+    // Two hours of silence that take no disk space: a render of it is still running
+    // when a test acts on it, however fast the machine.
+    juce::File writeLongInput()
+    {
+        const auto input = writeFile ("long.wav", wavBytes ({}, 2 * 48000 * 7200, {}));
+        std::filesystem::resize_file (input.getFullPathName().toStdString(), (std::uintmax_t) input.getSize() + 2 * 48000 * 7200);
+        return input;
+    }
+
     // Every file in the folder, hidden ones (where a render keeps its unfinished output) too.
     juce::StringArray fileNames() const
     {
@@ -346,16 +359,21 @@ TEST_F (RenderFiles, InputFormatsRenderAsTheProcessorDoesInProcess)
         SampleFormat format;
         int rate;
         bool extensible = false;
+        int frames = 4000;
+        int blockSize = 300;
     };
 
     for (auto row : { Row { "mono8.wav", 1, { 8 }, 8000 }, Row { "mono16.wav", 1, { 16 }, 44100 },
                       Row { "stereo24.wav", 2, { 24 }, 48000 }, Row { "stereo32.wav", 2, { 32 }, 96000 },
                       Row { "stereo32f.wav", 2, { 32, true }, 22050 },
                       Row { "extensible24.wav", 2, { 24 }, 48000, true },
-                      Row { "extensible32f.wav", 1, { 32, true }, 44100, true } })
+                      Row { "extensible32f.wav", 1, { 32, true }, 44100, true },
+                      // Samples read ahead a MiB at a time: frames of 6 bytes straddle the
+                      // reads, and blocks of 1000 end across them.
+                      Row { "stereo24-longer-than-a-read.wav", 2, { 24 }, 48000, false, 400000, 1000 } })
     {
         SCOPED_TRACE (row.name);
-        const auto samples = speechLikeInput (row.channels, 4000);
+        const auto samples = speechLikeInput (row.channels, row.frames);
         const auto payload = encodeSamples (samples, row.format);
         WavHeader header { row.channels, row.format, row.rate };
         header.extensible = row.extensible;
@@ -370,16 +388,16 @@ TEST_F (RenderFiles, InputFormatsRenderAsTheProcessorDoesInProcess)
 
         RenderSettings settings;
         settings.distanceMetres = 25.0;
-        settings.blockSize = 300;
+        settings.blockSize = row.blockSize;
         settings.input = input;
         settings.output = folder.getChildFile (juce::String ("out-") + row.name);
 
         const auto result = render (settings);
         ASSERT_TRUE (result.succeeded) << result.error;
         EXPECT_EQ (result.sampleRate, row.rate);
-        EXPECT_EQ (result.inputSamples, 4000);
+        EXPECT_EQ (result.inputSamples, row.frames);
         EXPECT_FALSE (result.inputEndedEarly());
-        expectRenderOf (input, settings, 4000);
+        expectRenderOf (input, settings, row.frames);
     }
 }
 
@@ -451,17 +469,136 @@ INSTANTIATE_TEST_SUITE_P (
         LengthRow { "WholeAfterAnEmptyFactChunk", { 2, { 24 }, 44100, false, 0, 0, "fact" }, 6 * 3000, 3000, 0, 3000, 3000 }),
     [] (const auto& row) { return std::string (row.param.name); });
 
-TEST_F (RenderFiles, BuiltInTestSignalRenders)
+namespace
 {
-    RenderSettings settings;
-    settings.output = folder.getChildFile ("test-signal.wav");
-    const auto result = render (settings);
-    ASSERT_TRUE (result.succeeded) << result.error;
+// Headers as writers in the wild leave them: sizes never filled in (a recorder killed
+// before it came back to its header, a stream) or odd-sized chunks without their pad
+// byte. Each renders what the file holds; a header that gives no length says so.
+struct DamagedHeaderRow
+{
+    const char* name;
+    int channels, bits;
+    int payloadBytes;
+    juce::MemoryBlock (*bytes) (const DamagedHeaderRow&, const juce::MemoryBlock& payload);
+    int exitCode;
+    const char* warning; // empty: none
+    juce::int64 framesRendered;
+};
 
-    const auto output = readWav (settings.output);
-    ASSERT_NE (output, nullptr);
-    EXPECT_EQ (output->getNumChannels(), 2);
-    EXPECT_GT (output->getMagnitude (0, output->getNumSamples()), 0.01f);
+class RenderDamagedHeader : public RenderFiles, public testing::WithParamInterface<DamagedHeaderRow>
+{
+};
+
+WavChunk formatOf (const DamagedHeaderRow& row)
+{
+    return formatChunk (1, row.channels, 48000, row.bits);
+}
+
+WavChunk dataOf (const juce::MemoryBlock& payload, std::int64_t declaredBytes)
+{
+    return { "data", payload, declaredBytes };
+}
+
+// The killed recorder: a RIFF size that covers the header alone, and a data size of 0.
+juce::MemoryBlock headerOnlySizes (const DamagedHeaderRow& row, const juce::MemoryBlock& payload)
+{
+    return riffFile ({ formatOf (row), dataOf (payload, 0) }, 4 + 24 + 8);
+}
+} // namespace
+
+TEST_P (RenderDamagedHeader, RendersWhatTheFileHolds)
+{
+    const auto& row = GetParam();
+    juce::MemoryBlock payload ((size_t) row.payloadBytes);
+    juce::Random random (11);
+    for (size_t i = 0; i < payload.getSize(); ++i)
+        payload[i] = (char) random.nextInt (256);
+
+    const auto input = writeFile ("in.wav", row.bytes (row, payload));
+    const auto output = folder.getChildFile ("out.wav");
+    const auto run = runRenderLimited ({ "-d", "16", "-b", "512", "-o", output.getFullPathName(), input.getFullPathName() });
+
+    ASSERT_TRUE (run.exitedWith (row.exitCode)) << run.describe();
+
+    if (juce::String (row.warning).isEmpty())
+        EXPECT_EQ (run.standardError, juce::String());
+    else
+        EXPECT_EQ (run.standardError, "tamsel-render: in.wav: " + juce::String (row.warning) + "\n");
+
+    // The frames it holds, rendered as from a file of the plainest layout.
+    const auto frameBytes = row.channels * row.bits / 8;
+    const juce::MemoryBlock held (payload.getData(), (size_t) (row.framesRendered * frameBytes));
+    const auto reference = writeFile ("reference.wav", riffFile ({ formatOf (row), dataOf (held, -1) }));
+    RenderSettings settings;
+    settings.distanceMetres = 16.0;
+    settings.blockSize = 512;
+    settings.output = output;
+    expectRenderOf (reference, settings, row.framesRendered);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    RenderTool,
+    RenderDamagedHeader,
+    testing::Values (
+        DamagedHeaderRow { "KilledRecorder", 2, 16, 48000, headerOnlySizes, 3,
+                           "its header gives no length; rendered its 12000 samples to the end of the file", 12000 },
+        // Whole frames only: a frame cut short at the end is not a sample.
+        DamagedHeaderRow { "KilledRecorderInsideAFrame", 2, 24, 6 * 1000 + 4, headerOnlySizes, 3,
+                           "its header gives no length; rendered its 1000 samples to the end of the file", 1000 },
+        DamagedHeaderRow { "RiffSizeAllOnesDataSizeZero", 2, 16, 48000,
+                           [] (const DamagedHeaderRow& row, const juce::MemoryBlock& payload) { return riffFile ({ formatOf (row), dataOf (payload, 0) }, 0xffffffff); },
+                           3, "its header gives no length; rendered its 12000 samples to the end of the file", 12000 },
+        DamagedHeaderRow { "RiffSizeZeroDataSizeZero", 2, 16, 48000,
+                           [] (const DamagedHeaderRow& row, const juce::MemoryBlock& payload) { return riffFile ({ formatOf (row), dataOf (payload, 0) }, 0); },
+                           3, "its header gives no length; rendered its 12000 samples to the end of the file", 12000 },
+        // Both sizes at the usual "unknown" mark: rendered whole, not "cut short".
+        DamagedHeaderRow { "Streamed", 1, 16, 24000,
+                           [] (const DamagedHeaderRow& row, const juce::MemoryBlock& payload) { return riffFile ({ formatOf (row), dataOf (payload, 0xffffffff) }, 0xffffffff); },
+                           3, "its header gives no length; rendered its 12000 samples to the end of the file", 12000 },
+        DamagedHeaderRow { "Rf64WithADataSizeOfZero", 2, 16, 48000,
+                           [] (const DamagedHeaderRow& row, const juce::MemoryBlock& payload) { return wavBytes ({ row.channels, { row.bits }, 48000, true }, 0, payload); },
+                           3, "its header gives no length; rendered its 12000 samples to the end of the file", 12000 },
+        // A data chunk that is empty indeed, followed by another chunk: nothing to warn of.
+        DamagedHeaderRow { "EmptyDataBeforeAList", 1, 16, 64,
+                           [] (const DamagedHeaderRow& row, const juce::MemoryBlock& payload) { return riffFile ({ formatOf (row), dataOf ({}, -1), { "LIST", payload } }); },
+                           0, "", 0 },
+        DamagedHeaderRow { "UnpaddedOddJunkBeforeTheData", 2, 16, 4000,
+                           [] (const DamagedHeaderRow& row, const juce::MemoryBlock& payload)
+                           { return riffFile ({ formatOf (row), { "JUNK", juce::MemoryBlock ("abc", 3), -1, false }, dataOf (payload, -1) }); },
+                           0, "", 1000 },
+        DamagedHeaderRow { "UnpaddedOddDataBeforeAList", 1, 8, 1001,
+                           [] (const DamagedHeaderRow& row, const juce::MemoryBlock& payload)
+                           {
+                               juce::MemoryBlock list (64);
+                               list.fillWith ('x');
+                               return riffFile ({ formatOf (row), { "data", payload, -1, false }, { "LIST", list } });
+                           },
+                           0, "", 1001 },
+        // Padded as it should be, an odd chunk followed by one whose name is odd too.
+        DamagedHeaderRow { "PaddedOddJunkBeforeTheData", 2, 16, 4000,
+                           [] (const DamagedHeaderRow& row, const juce::MemoryBlock& payload)
+                           { return riffFile ({ formatOf (row), { "JUNK", juce::MemoryBlock ("abc", 3) }, dataOf (payload, -1) }); },
+                           0, "", 1000 }),
+    [] (const auto& row) { return std::string (row.param.name); });
+
+// The built-in test signal at the nearest, the default and the farthest distance, kept in
+// the test-output folder for a person to listen to.
+TEST_F (RenderFiles, BuiltInTestSignalRendersForReview)
+{
+    for (const auto metres : { tamsel::distance::minimumMetres, tamsel::distance::defaultMetres, tamsel::distance::maximumMetres })
+    {
+        SCOPED_TRACE (juce::String (metres) + " m");
+        RenderSettings settings;
+        settings.distanceMetres = metres;
+        settings.output = juce::File (TAMSEL_TEST_OUTPUT_DIR).getChildFile ("render-test-signal-" + juce::String (juce::roundToInt (metres)) + "m.wav");
+        const auto result = render (settings);
+        ASSERT_TRUE (result.succeeded) << result.error;
+
+        const auto output = readWav (settings.output);
+        ASSERT_NE (output, nullptr);
+        EXPECT_EQ (output->getNumChannels(), 2);
+        EXPECT_GT (output->getMagnitude (0, output->getNumSamples()), 0.01f);
+    }
 }
 
 // Formats JUCE's reader opens but has no decoder for, or would decode as something else.
@@ -527,8 +664,21 @@ TEST_F (RenderFiles, ProgramExitsWithACodeAndAMessage)
 
     const auto out = folder.getChildFile ("cli.wav").getFullPathName();
     const auto shortInput = writeFile ("short.wav", wavBytes ({}, 2 * 48000, encodeSamples (speechLikeInput (1, 239), { 16 })));
+    const auto linkToShortInput = folder.getChildFile ("short-link.wav");
+    ASSERT_EQ (symlink ("short.wav", linkToShortInput.getFullPathName().toRawUTF8()), 0);
+
+    // The street's resonances lift a 440 Hz tone at -6 dBFS above full scale at 40 m.
+    juce::AudioBuffer<float> tone (1, 48000);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample (0, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / 48000.0));
+    const auto loudInput = writeWav ("tone.wav", tone, { 32, true });
+
     const Row rows[] = {
-        { "Renders", { "-d", "16", "-o", out }, 0, "wrote" },
+        { "RendersAndSaysThePeak", { "-d", "16", "-o", out }, 0, " Hz, 16 m, peak -" },
+        { "SaysWhenThePeakIsAboveFullScale", { "-d", "40", "-o", out, loudInput.getFullPathName() }, 0, "dBFS, above full scale" },
+        // One status for an output that is the input, whatever leads to it.
+        { "OutputIsTheInputByName", { "-d", "16", "-o", shortInput.getFullPathName(), shortInput.getFullPathName() }, 1, "would overwrite the input" },
+        { "OutputIsTheInputThroughALink", { "-d", "16", "-o", linkToShortInput.getFullPathName(), shortInput.getFullPathName() }, 1, "would overwrite the input" },
         { "BadArguments", { "-d", "5", "-o", out }, 2, "from 8 to 80" },
         { "MissingInput", { "-d", "16", "-o", out, folder.getChildFile ("none.wav").getFullPathName() }, 1, "no such file" },
         // Rendered, but a script must be able to tell that the input was cut short.
@@ -538,6 +688,7 @@ TEST_F (RenderFiles, ProgramExitsWithACodeAndAMessage)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
+        juce::File (out).deleteFile();
         juce::StringArray command (TAMSEL_RENDER_PROGRAM);
         command.addArray (row.arguments);
 
@@ -564,7 +715,9 @@ public:
         terminal
     };
 
-    StartedProgram (const juce::StringArray& arguments, StandardError where, const juce::StringArray& environment = {})
+    // Standard output goes to standardOutput when given, else it is thrown away.
+    StartedProgram (const juce::StringArray& arguments, StandardError where, const juce::StringArray& environment = {},
+                    int standardOutput = -1)
     {
         int childEnd = -1;
 
@@ -594,7 +747,10 @@ public:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        if (standardOutput >= 0)
+            posix_spawn_file_actions_adddup2 (&actions, standardOutput, STDOUT_FILENO);
+        else
+            posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_adddup2 (&actions, childEnd, STDERR_FILENO);
 
         // The test runner ignores SIGPIPE, and a shell's background job SIGINT; a
@@ -604,8 +760,9 @@ public:
         sigset_t signals;
         sigemptyset (&signals);
         posix_spawnattr_setsigmask (&attributes, &signals);
-        for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGABRT, SIGSEGV })
-            sigaddset (&signals, signalNumber);
+        sigfillset (&signals);
+        sigdelset (&signals, SIGKILL);
+        sigdelset (&signals, SIGSTOP);
         posix_spawnattr_setsigdefault (&attributes, &signals);
         posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
@@ -650,6 +807,7 @@ public:
     }
 
     bool started() const { return pid > 0; }
+    pid_t processId() const { return pid; }
 
     bool hasEnded()
     {
@@ -694,11 +852,29 @@ private:
     bool ended = false;
 };
 
+// Whether the process holds a file open in the folder: the render's output, which has
+// no name there while it is written.
+bool holdsAFileOpenIn (pid_t pid, const juce::File& folder, const juce::File& except)
+{
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc/" + std::to_string (pid) + "/fd", std::filesystem::directory_options::skip_permission_denied))
+    {
+        std::error_code error;
+        const juce::String target (std::filesystem::read_symlink (entry.path(), error).string());
+
+        if (! error && target.startsWith (folder.getFullPathName() + "/") && ! target.startsWith (except.getFullPathName()))
+            return true;
+    }
+
+    return false;
+}
+
+// Signals sent while the render writes its output. The render's own stop signals make it
+// say so; any other way to end it, SIGKILL among them, must leave nothing either.
 struct StopRow
 {
     const char* name;
     int signalNumber;
-    bool isFault = false; // the process cannot go on after it, so it says nothing
+    bool saysInterrupted;
 };
 
 class RenderStop : public RenderFiles, public testing::WithParamInterface<StopRow>
@@ -708,10 +884,7 @@ class RenderStop : public RenderFiles, public testing::WithParamInterface<StopRo
 
 TEST_P (RenderStop, OnASignalLeavesNoFileAndEndsByIt)
 {
-    // Two hours of silence that take no disk space: the render is still running when the
-    // signal comes, however fast the machine.
-    const auto input = writeFile ("long.wav", wavBytes ({}, 2 * 48000 * 7200, {}));
-    std::filesystem::resize_file (input.getFullPathName().toStdString(), (std::uintmax_t) input.getSize() + 2 * 48000 * 7200);
+    const auto input = writeLongInput();
     const auto output = folder.getChildFile ("out.wav");
 
     // A fault dumps no core here: the limit is the test's own, inherited by the program.
@@ -725,7 +898,7 @@ TEST_P (RenderStop, OnASignalLeavesNoFileAndEndsByIt)
     ASSERT_TRUE (program.started());
 
     // The signal matters once the render's unfinished output exists.
-    const auto writing = [this] { return fileNames().size() > 1; };
+    const auto writing = [&] { return holdsAFileOpenIn (program.processId(), folder, input); };
     const auto giveUpMs = juce::Time::getMillisecondCounter() + 60000;
 
     while (! writing() && ! program.hasEnded() && juce::Time::getMillisecondCounter() < giveUpMs)
@@ -737,17 +910,114 @@ TEST_P (RenderStop, OnASignalLeavesNoFileAndEndsByIt)
 
     EXPECT_TRUE (WIFSIGNALED (program.status) && WTERMSIG (program.status) == GetParam().signalNumber)
         << "status " << program.status << ": " << message;
-    EXPECT_EQ (message.contains ("interrupted"), ! GetParam().isFault) << message;
+    EXPECT_EQ (message.contains ("interrupted; " + output.getFullPathName() + " not written"), GetParam().saysInterrupted) << message;
     EXPECT_EQ (fileNames().joinIntoString (" "), juce::String ("long.wav"));
 }
 
 INSTANTIATE_TEST_SUITE_P (RenderTool, RenderStop,
-                          testing::Values (StopRow { "Interrupt", SIGINT }, StopRow { "Terminate", SIGTERM },
-                                           StopRow { "HangUp", SIGHUP }, StopRow { "BrokenPipe", SIGPIPE },
-                                           StopRow { "Alarm", SIGALRM }, StopRow { "User1", SIGUSR1 },
-                                           StopRow { "User2", SIGUSR2 }, StopRow { "Abort", SIGABRT, true },
-                                           StopRow { "SegmentationFault", SIGSEGV, true }),
+                          testing::Values (StopRow { "Interrupt", SIGINT, true }, StopRow { "Terminate", SIGTERM, true },
+                                           StopRow { "HangUp", SIGHUP, true }, StopRow { "Quit", SIGQUIT, true },
+                                           StopRow { "BrokenPipe", SIGPIPE, true }, StopRow { "Alarm", SIGALRM, true },
+                                           StopRow { "CpuTimeLimit", SIGXCPU, true },
+                                           StopRow { "Kill", SIGKILL, false }, StopRow { "User1", SIGUSR1, false },
+                                           StopRow { "Abort", SIGABRT, false }, StopRow { "SegmentationFault", SIGSEGV, false }),
                           [] (const auto& row) { return std::string (row.param.name); });
+
+// A stop signal that comes once the render is in place ends the tool by that signal, as
+// one during the render does, and the output stays whole. Standard output is a full pipe,
+// so the tool waits on its last line with the output in place until the signal comes.
+TEST_F (RenderFiles, SignalAfterTheOutputIsInPlaceEndsTheToolAndLeavesItWhole)
+{
+    int ends[2];
+    ASSERT_EQ (pipe2 (ends, O_CLOEXEC | O_NONBLOCK), 0);
+    const std::vector<char> filler (65536, 'x');
+    while (write (ends[1], filler.data(), filler.size()) > 0)
+    {
+    }
+    ASSERT_EQ (fcntl (ends[1], F_SETFL, 0), 0); // the tool's write waits instead of failing
+
+    const auto output = folder.getChildFile ("out.wav");
+    {
+        StartedProgram program ({ "-d", "16", "-o", output.getFullPathName() }, StartedProgram::StandardError::pipe, {}, ends[1]);
+        close (ends[1]);
+        ASSERT_TRUE (program.started());
+
+        // Its main thread waits in write to standard output (file descriptor 1).
+        const auto syscallFile = juce::File ("/proc/" + juce::String (program.processId()) + "/syscall");
+        const auto waitingToWrite = [&] { return syscallFile.loadFileAsString().startsWith (juce::String (SYS_write) + " 0x1 "); };
+        const auto giveUpMs = juce::Time::getMillisecondCounter() + 60000;
+        while (! waitingToWrite() && ! program.hasEnded() && juce::Time::getMillisecondCounter() < giveUpMs)
+            juce::Thread::sleep (5);
+
+        ASSERT_FALSE (program.hasEnded()) << program.readStandardErrorToTheEnd();
+        ASSERT_TRUE (waitingToWrite()) << syscallFile.loadFileAsString();
+        ASSERT_TRUE (output.existsAsFile());
+        program.sendSignal (SIGTERM);
+
+        // A tool that went on waiting is freed by closing the pipe, and fails below.
+        const auto waitUntilMs = juce::Time::getMillisecondCounter() + 20000;
+        while (! program.hasEnded() && juce::Time::getMillisecondCounter() < waitUntilMs)
+            juce::Thread::sleep (5);
+        close (ends[0]);
+        ends[0] = -1;
+
+        const auto message = program.readStandardErrorToTheEnd();
+
+        EXPECT_TRUE (WIFSIGNALED (program.status) && WTERMSIG (program.status) == SIGTERM) << "status " << program.status << ": " << message;
+        EXPECT_FALSE (message.contains ("not written")) << message;
+    }
+    if (ends[0] >= 0)
+        close (ends[0]);
+
+    const auto rendered = readWav (output);
+    ASSERT_NE (rendered, nullptr);
+    EXPECT_EQ (rendered->getNumSamples(), 2 * 3 * 48000);
+}
+
+// The handlers the running program has, as the kernel reports them: the stop signals and
+// the faults, nothing a profiler, a debugger's timer or a real-time library relies on.
+TEST_F (RenderFiles, CatchesOnlyTheSignalsThatEndARender)
+{
+    const auto input = writeLongInput();
+    StartedProgram program ({ "-d", "16", "-o", folder.getChildFile ("out.wav").getFullPathName(), input.getFullPathName() },
+                            StartedProgram::StandardError::pipe);
+    ASSERT_TRUE (program.started());
+
+    const auto giveUpMs = juce::Time::getMillisecondCounter() + 60000;
+    while (! holdsAFileOpenIn (program.processId(), folder, input) && ! program.hasEnded() && juce::Time::getMillisecondCounter() < giveUpMs)
+        juce::Thread::sleep (5);
+
+    juce::uint64 caught = 0;
+    for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/" + juce::String (program.processId()) + "/status").loadFileAsString()))
+        if (line.startsWith ("SigCgt:"))
+            caught = (juce::uint64) line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64();
+
+    program.sendSignal (SIGKILL);
+    ASSERT_NE (caught, 0u) << "no handler at all, or the program had ended";
+
+    struct Row
+    {
+        const char* name;
+        int signalNumber;
+        bool isCaught;
+    };
+
+    std::vector<Row> rows { { "SIGINT", SIGINT, true },     { "SIGTERM", SIGTERM, true },     { "SIGHUP", SIGHUP, true },
+                            { "SIGQUIT", SIGQUIT, true },   { "SIGPIPE", SIGPIPE, true },     { "SIGALRM", SIGALRM, true },
+                            { "SIGXCPU", SIGXCPU, true },   { "SIGSEGV", SIGSEGV, true },     { "SIGBUS", SIGBUS, true },
+                            { "SIGABRT", SIGABRT, true },   { "SIGXFSZ", SIGXFSZ, true },     { "SIGPROF", SIGPROF, false },
+                            { "SIGVTALRM", SIGVTALRM, false }, { "SIGUSR1", SIGUSR1, false }, { "SIGUSR2", SIGUSR2, false },
+                            { "SIGIO", SIGIO, false },      { "SIGCHLD", SIGCHLD, false } };
+
+    for (int realTime = SIGRTMIN; realTime <= SIGRTMAX; ++realTime)
+        rows.push_back ({ "a real-time signal", realTime, false });
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.name) + " (" + juce::String (row.signalNumber) + ")");
+        EXPECT_EQ ((caught >> (row.signalNumber - 1)) & 1u, row.isCaught ? 1u : 0u);
+    }
+}
 
 TEST_F (RenderFiles, ProgressShowsOnATerminalOnly)
 {
@@ -854,6 +1124,17 @@ INSTANTIATE_TEST_SUITE_P (
                          return riffFile (chunks);
                      },
                      "data chunk claims 4294967295 bytes, more than its RIFF chunk holds" },
+        // Neither where the pad byte should end nor where it would without it is a chunk.
+        RefusalRow { "NoChunkAfterAnOddOne",
+                     []
+                     {
+                         auto chunks = plainChunks();
+                         const char garbage[] = "\xff\xff\xff\xff\xff\xff\xff\xff";
+                         chunks.insert (chunks.begin() + 1, { { "JUNK", juce::MemoryBlock ("abc", 3), -1, false },
+                                                              { "\x01\x02\x03\x04", juce::MemoryBlock (garbage, 8) } });
+                         return riffFile (chunks);
+                     },
+                     "byte 48 holds no chunk, where the \"JUNK\" chunk of 3 bytes before it ends" },
         RefusalRow { "Rf64NegativeDataSize",
                      []
                      {
@@ -1003,6 +1284,15 @@ INSTANTIATE_TEST_SUITE_P (
                              return std::make_pair (wav, fifo);
                          },
                          "not a regular file" },
+        // Written through, as a shell's redirection would, a link must lead to something.
+        DestinationRow { "OutputIsALinkToNothing",
+                         [] (const juce::File& folder, const juce::File& wav)
+                         {
+                             const auto link = folder.getChildFile ("dangling.wav");
+                             EXPECT_EQ (symlink ("missing.wav", link.getFullPathName().toRawUTF8()), 0);
+                             return std::make_pair (wav, link);
+                         },
+                         "it is a symbolic link to nothing" },
         // A node of its own for /dev/null's device: the test must never risk the real one.
         // Only root may make one; elsewhere the row is skipped.
         DestinationRow { "OutputIsADevice",
@@ -1015,11 +1305,22 @@ INSTANTIATE_TEST_SUITE_P (
                          "not a regular file" }),
     [] (const auto& row) { return std::string (row.param.name); });
 
-TEST_F (RenderFiles, ReplacedOutputKeepsItsPermissions)
+// Owner and group as root may give them; others keep the permission bits alone.
+TEST_F (RenderFiles, ReplacedOutputKeepsItsOwnerGroupAndPermissions)
 {
     const auto output = folder.getChildFile ("kept.wav");
     ASSERT_TRUE (output.replaceWithText ("an earlier render"));
     ASSERT_EQ (chmod (output.getFullPathName().toRawUTF8(), 0604), 0);
+
+    const auto asRoot = geteuid() == 0;
+    const uid_t nobody = 65534;
+    if (asRoot)
+    {
+        ASSERT_EQ (chown (output.getFullPathName().toRawUTF8(), nobody, nobody), 0);
+    }
+
+    struct stat before {};
+    ASSERT_EQ (stat (output.getFullPathName().toRawUTF8(), &before), 0);
 
     RenderSettings settings;
     settings.input = writeWav ("in.wav", speechLikeInput (1, 1000), { 16 });
@@ -1027,9 +1328,224 @@ TEST_F (RenderFiles, ReplacedOutputKeepsItsPermissions)
     const auto result = render (settings);
     ASSERT_TRUE (result.succeeded) << result.error;
 
-    EXPECT_EQ (FileIdentity::of (output).mode & 07777, 0604u);
+    struct stat after {};
+    ASSERT_EQ (stat (output.getFullPathName().toRawUTF8(), &after), 0);
+    EXPECT_EQ (after.st_mode & 07777, 0604u);
+    EXPECT_NE (after.st_ino, before.st_ino);
     EXPECT_NE (output.loadFileAsString(), juce::String ("an earlier render"));
+
+    if (asRoot)
+    {
+        EXPECT_EQ (after.st_uid, nobody);
+        EXPECT_EQ (after.st_gid, (gid_t) nobody);
+    }
 }
+
+// An output that is a symbolic link: its target gets the render, and the link stays.
+TEST_F (RenderFiles, OutputThatIsALinkIsWrittenThrough)
+{
+    const auto target = folder.getChildFile ("target.wav");
+    ASSERT_TRUE (target.replaceWithText ("an earlier render"));
+    const auto link = folder.getChildFile ("link.wav");
+    ASSERT_EQ (symlink ("target.wav", link.getFullPathName().toRawUTF8()), 0);
+
+    RenderSettings settings;
+    settings.output = link;
+    const auto result = render (settings);
+    ASSERT_TRUE (result.succeeded) << result.error;
+
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (link.getLinkedTarget(), target);
+    EXPECT_NE (readWav (target), nullptr);
+    EXPECT_EQ (fileNames().joinIntoString (" "), juce::String ("link.wav target.wav"));
+}
+
+// An output that cannot be put in place, found out before the render, which for this
+// input would run far past the time limit: another user's file in a sticky folder (a
+// file anyone may write, still not theirs to replace), a folder the user cannot write.
+TEST_F (RenderFiles, OutputThatCannotBePutInPlaceIsRefusedBeforeRendering)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run the render as another user";
+
+    ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
+    const auto input = writeLongInput();
+    ASSERT_EQ (chmod (input.getFullPathName().toRawUTF8(), 0644), 0);
+
+    struct Row
+    {
+        const char* name;
+        mode_t folderMode;
+        bool outputExists;
+        const char* errorContains;
+    };
+
+    for (const auto& row : { Row { "sticky", 01777, true, "cannot replace OUT: another user owns it" },
+                             Row { "readOnly", 0755, false, "cannot write in FOLDER: Permission denied" } })
+    {
+        SCOPED_TRACE (row.name);
+        const auto subfolder = folder.getChildFile (row.name);
+        ASSERT_TRUE (subfolder.createDirectory());
+        ASSERT_EQ (chmod (subfolder.getFullPathName().toRawUTF8(), row.folderMode), 0);
+        const auto output = subfolder.getChildFile ("out.wav");
+
+        if (row.outputExists)
+        {
+            ASSERT_TRUE (output.replaceWithText ("root's render"));
+            ASSERT_EQ (chmod (output.getFullPathName().toRawUTF8(), 0666), 0);
+        }
+
+        const auto run = runRenderLimited ({ "-d", "16", "-o", output.getFullPathName(), input.getFullPathName() }, 20,
+                                           std::uint64_t (1) << 30, uid_t (65534));
+        const auto expected = juce::String (row.errorContains).replace ("OUT", output.getFullPathName()).replace ("FOLDER", subfolder.getFullPathName());
+
+        EXPECT_TRUE (run.exitedWith (1)) << run.describe();
+        EXPECT_TRUE (run.standardError.contains (expected)) << run.standardError;
+        EXPECT_EQ (subfolder.findChildFiles (juce::File::findFiles, false, "*").size(), row.outputExists ? 1 : 0);
+        if (row.outputExists)
+        {
+            EXPECT_EQ (output.loadFileAsString(), juce::String ("root's render"));
+        }
+    }
+}
+
+// A stop asked for at any of the render's checks, the last one just before the output
+// is put in place among them, leaves the old output as it was and nothing beside it.
+TEST_F (RenderFiles, StopAtAnyCheckLeavesTheOldOutput)
+{
+    const auto output = folder.getChildFile ("kept.wav");
+    RenderSettings settings;
+    settings.blockSize = 8192;
+    settings.output = output;
+
+    int checks = 0;
+    RenderCallbacks counting;
+    counting.shouldStop = [&checks] { return ++checks < 0; };
+    ASSERT_TRUE (render (settings, counting).succeeded);
+    ASSERT_GT (checks, 3);
+
+    for (const auto stopAt : { 1, 2, checks / 2, checks - 1, checks })
+    {
+        SCOPED_TRACE ("stop at check " + juce::String (stopAt) + " of " + juce::String (checks));
+        ASSERT_TRUE (output.replaceWithText ("an earlier render"));
+
+        int asked = 0;
+        RenderCallbacks callbacks;
+        callbacks.shouldStop = [&asked, stopAt] { return ++asked >= stopAt; };
+        const auto result = render (settings, callbacks);
+
+        EXPECT_TRUE (result.stopped);
+        EXPECT_FALSE (result.succeeded);
+        EXPECT_EQ (output.loadFileAsString(), juce::String ("an earlier render"));
+        EXPECT_EQ (fileNames().joinIntoString (" "), juce::String ("kept.wav"));
+    }
+}
+
+// The 32-bit float header other readers expect: an 18-byte fmt chunk with its extension
+// size, and a fact chunk with the frame count; the data as the processor gave it.
+TEST_F (RenderFiles, FloatOutputHasTheHeaderFloatReadersExpect)
+{
+    RenderSettings settings;
+    settings.output = folder.getChildFile ("float.wav");
+    const auto result = render (settings);
+    ASSERT_TRUE (result.succeeded) << result.error;
+
+    juce::MemoryBlock file;
+    ASSERT_TRUE (settings.output.loadFileAsData (file));
+    const auto* bytes = static_cast<const unsigned char*> (file.getData());
+    const auto u16 = [bytes] (size_t at) { return (juce::uint32) bytes[at] | ((juce::uint32) bytes[at + 1] << 8); };
+    const auto u32 = [u16] (size_t at) { return u16 (at) | (u16 (at + 2) << 16); };
+
+    ASSERT_GT (file.getSize(), 12u);
+    EXPECT_EQ (juce::String ((const char*) bytes, 4), "RIFF");
+    EXPECT_EQ (u32 (4), file.getSize() - 8);
+
+    std::map<std::string, size_t> chunkAt;
+    for (size_t at = 12; at + 8 <= file.getSize(); at += 8 + u32 (at + 4) + (u32 (at + 4) & 1))
+        chunkAt[std::string ((const char*) bytes + at, 4)] = at;
+
+    ASSERT_EQ (chunkAt.count ("fmt "), 1u);
+    ASSERT_EQ (chunkAt.count ("fact"), 1u);
+    ASSERT_EQ (chunkAt.count ("data"), 1u);
+    const auto fmt = chunkAt["fmt "] + 8, fact = chunkAt["fact"] + 8, data = chunkAt["data"] + 8;
+
+    EXPECT_EQ (u32 (fmt - 4), 18u);
+    EXPECT_EQ (u16 (fmt), 3u);          // IEEE float
+    EXPECT_EQ (u16 (fmt + 2), 2u);      // channels
+    EXPECT_EQ (u32 (fmt + 4), 48000u);  // rate
+    EXPECT_EQ (u32 (fmt + 8), 48000u * 8); // bytes a second
+    EXPECT_EQ (u16 (fmt + 12), 8u);     // bytes a frame
+    EXPECT_EQ (u16 (fmt + 14), 32u);    // bits
+    EXPECT_EQ (u16 (fmt + 16), 0u);     // no more of the extension
+    EXPECT_EQ (u32 (fact - 4), 4u);
+    EXPECT_EQ (u32 (fact), (juce::uint32) result.samplesWritten);
+    EXPECT_EQ (u32 (data - 4), (juce::uint32) result.samplesWritten * 8);
+    EXPECT_EQ (data + u32 (data - 4), file.getSize());
+
+    // The samples as they are: the peak the render reports is the file's.
+    const auto output = readWav (settings.output);
+    ASSERT_NE (output, nullptr);
+    EXPECT_EQ (result.outputPeak, output->getMagnitude (0, output->getNumSamples()));
+}
+
+namespace
+{
+struct HeaderSizeRow
+{
+    const char* name;
+    std::uint64_t frames;
+    bool rf64;
+};
+
+class FloatWavHeaderSize : public testing::TestWithParam<HeaderSizeRow>
+{
+};
+} // namespace
+
+// A render whose sizes do not fit 32 bits is written as RF64, in the same header bytes.
+TEST_P (FloatWavHeaderSize, FitsTheSizesOrBecomesRf64)
+{
+    const auto& row = GetParam();
+    const auto header = floatWavHeader (44100, row.frames);
+    const auto read = [&header] (size_t at, int bytes)
+    {
+        std::uint64_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = (value << 8) | header[at + (size_t) i];
+        return value;
+    };
+    const auto dataBytes = row.frames * 8;
+    const auto riffBody = header.size() - 8 + dataBytes;
+
+    EXPECT_EQ (std::string ((const char*) header.data(), 4), row.rf64 ? "RF64" : "RIFF");
+    EXPECT_EQ (std::string ((const char*) header.data() + 12, 4), row.rf64 ? "ds64" : "JUNK");
+    EXPECT_EQ (read (16, 4), 28u);
+    EXPECT_EQ (std::string ((const char*) header.data() + header.size() - 8, 4), "data");
+
+    if (row.rf64)
+    {
+        EXPECT_EQ (read (4, 4), 0xffffffffu);
+        EXPECT_EQ (read (20, 8), riffBody);
+        EXPECT_EQ (read (28, 8), dataBytes);
+        EXPECT_EQ (read (36, 8), row.frames);
+        EXPECT_EQ (read (header.size() - 4, 4), 0xffffffffu);
+    }
+    else
+    {
+        EXPECT_EQ (read (4, 4), riffBody);
+        EXPECT_EQ (read (header.size() - 4, 4), dataBytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    RenderTool,
+    FloatWavHeaderSize,
+    testing::Values (HeaderSizeRow { "Empty", 0, false }, HeaderSizeRow { "OneFrame", 1, false },
+                     // The largest RIFF body 32 bits hold, and one frame past it.
+                     HeaderSizeRow { "LargestPlainFile", (0xffffffffu - (floatWavHeaderBytes - 8)) / 8, false },
+                     HeaderSizeRow { "OneFrameMore", (0xffffffffu - (floatWavHeaderBytes - 8)) / 8 + 1, true },
+                     HeaderSizeRow { "Hours", std::uint64_t (768000) * 3600 * 4, true }),
+    [] (const auto& row) { return std::string (row.param.name); });
 
 TEST_F (RenderFiles, OutputNameAsLongAsTheFileSystemAllows)
 {

@@ -5,48 +5,59 @@
 
 namespace tamsel::render
 {
-// The render's output, written to a temporary file beside it and renamed into place
-// only once whole, so a failed or stopped render leaves the old file as it was.
-// The temporary file has a short name of its own, so an output name as long as the
-// file system allows still works, and it takes the permission bits of the file it
-// replaces.
+// The render's output, written where no name points to it until it is whole.
+//
+// On Linux the render goes into an unnamed file in the output's folder (O_TMPFILE),
+// so a process killed at any moment, even by SIGKILL, leaves nothing. At the end a
+// new output is linked to its name in one step; an existing one is replaced by linking
+// the render to a short temporary name beside it and renaming that over the old file,
+// so a kill between those two calls is the one moment a hidden ".tamsel-*.tmp" can be
+// left. Where the file system has no unnamed files, the render is written under such a
+// temporary name from the start, removed on failure, on a stopping signal and on a
+// fault, but not on SIGKILL.
+//
+// An output that is a symbolic link is written through, as a shell's redirection
+// would: its target is replaced and the link kept. A replaced file keeps its
+// permission bits and, where the process may give them, its owner and group.
 class OutputFile
 {
 public:
     explicit OutputFile (juce::File target);
-    ~OutputFile(); // removes the temporary file unless it was moved into place
+    ~OutputFile(); // drops the render unless it was put in place
     OutputFile (const OutputFile&) = delete;
     OutputFile& operator= (const OutputFile&) = delete;
 
-    // Why the target cannot be written, or an empty string: it must not be the input
-    // (the same file, whatever names or links lead to it) and, if it exists, must be
-    // a regular file.
+    // Why the output cannot be written, or an empty string: it must not be the input
+    // (the same file, whatever names or links lead to it), a link must lead to
+    // something, and an existing output must be a regular file.
     juce::String check (bool hasInput, dev_t inputDevice, ino_t inputInode);
 
-    // Creates the temporary file; an empty string, or why it cannot be.
+    // Creates the file the render goes into, and finds out whether it can be put in
+    // place at the end; an empty string, or why not.
     juce::String create();
 
-    // Writes into the temporary file; owned by the caller, valid while this lives.
-    std::unique_ptr<juce::OutputStream> createStream();
+    // The file to write the render into; valid after create.
+    int descriptor() const { return fd; }
 
-    // Whether a write into the stream has failed.
-    bool writeFailed() const { return failed; }
-
-    // Moves the temporary file into place; an empty string, or why it could not.
+    // Puts the whole render in place; an empty string, or why it could not.
     juce::String commit();
 
 private:
-    class Stream;
+    juce::String createNamedTemporary (const juce::String& folder);
+    juce::String linkUnderTemporaryName (const juce::String& folder);
+    juce::String adoptOwnerAndMode();
 
     juce::File target;
+    juce::String destination; // the target, or where its links lead
     juce::String temporaryPath;
     int fd = -1;
-    bool keepMode = false;
-    mode_t targetMode = 0;
-    bool failed = false;
+    bool unnamed = false, replacing = false;
+    uid_t ownerId = 0;
+    gid_t groupId = 0;
+    mode_t mode = 0;
 };
 
-// Removes the temporary file of the render in progress, if there is one. Safe to call
-// from a signal handler, for a process dying of a fault.
+// Removes the named temporary file of the render in progress, if there is one. Safe to
+// call from a signal handler, for a process dying of a fault.
 void removeUnfinishedOutput() noexcept;
 } // namespace tamsel::render

@@ -1,5 +1,6 @@
 #include "RenderJob.h"
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "DistanceParameter.h"
+#include "FloatWavWriter.h"
 #include "TamselProcessor.h"
 #include "OutputFile.h"
 #include "WavInput.h"
@@ -65,16 +66,18 @@ std::unique_ptr<juce::AudioBuffer<float>> makeTestSignal (double sampleRate)
 class Source
 {
 public:
-    juce::String openFile (const juce::File& file)
+    // The file, or the test signal when there is none; an empty string, or why not.
+    juce::String open (const juce::File& file)
     {
+        if (file == juce::File())
+        {
+            testSignalRate = 48000.0;
+            testSignal = makeTestSignal (testSignalRate);
+            return {};
+        }
+
         wav = std::make_unique<WavInput>();
         return wav->open (file);
-    }
-
-    void openTestSignal()
-    {
-        testSignalRate = 48000.0;
-        testSignal = makeTestSignal (testSignalRate);
     }
 
     const WavInput* file() const { return wav.get(); }
@@ -82,6 +85,7 @@ public:
     int numChannels() const { return wav != nullptr ? wav->numChannels() : 1; }
     juce::int64 length() const { return wav != nullptr ? wav->length() : testSignal->getNumSamples(); }
     juce::int64 announcedLength() const { return wav != nullptr ? wav->announcedLength() : length(); }
+    bool lengthUnknown() const { return wav != nullptr && wav->lengthUnknown(); }
 
     // Fills channels 0 (and 1 for stereo) of the block from the given position.
     bool read (juce::AudioBuffer<float>& block, juce::int64 position, int numSamples)
@@ -99,11 +103,29 @@ private:
     double testSignalRate = 0.0;
 };
 
+// "8 to 80 m", from the parameter's own range.
+juce::String distanceRange()
+{
+    return juce::String (juce::roundToInt (distance::minimumMetres)) + " to " + juce::String (juce::roundToInt (distance::maximumMetres)) + " m";
+}
+
 RenderResult fail (juce::String message)
 {
     RenderResult result;
     result.error = std::move (message);
     return result;
+}
+
+RenderResult stopped()
+{
+    auto result = fail ("stopped before the end");
+    result.stopped = true;
+    return result;
+}
+
+juce::String writeFailed (const RenderSettings& settings)
+{
+    return "writing " + settings.output.getFullPathName() + " failed (disk full?)";
 }
 } // namespace
 
@@ -118,26 +140,36 @@ juce::String usage()
            "32-bit float, plain or extensible; "
            + lowestHz + " to " + highestHz
            + " Hz), through Tamsel at the given\n"
-             "distance (8 to 80 m) into OUT.wav, 32-bit float stereo at the input's rate, followed\n"
-             "by the plug-in's 3 s tail. Without IN.wav it renders a short built-in test signal\n"
-             "(clicks, noise, a rising tone) at 48 kHz.\n"
+             "distance into OUT.wav, 32-bit float stereo at the input's rate, followed by the\n"
+             "plug-in's 3 s tail. Without IN.wav it renders a short built-in test signal (clicks,\n"
+             "noise, a rising tone) at 48 kHz. The last line says the output's peak, and when it\n"
+             "is above full scale (the float file keeps it; converting to integers would clip).\n"
              "Only IN.wav's fmt and data chunks are read. A file it cannot render as it stands (a\n"
              "chunk larger than the file, data before fmt, two data chunks, a rate outside that\n"
              "range, more than two channels) or that is not a regular file is refused in one line\n"
              "naming it and the reason, and nothing is written.\n"
              "\n"
-             "  -d, --distance METRES   distance across the street, 8 to 80 (digits: 16, 16.5)\n"
+             "  -d, --distance METRES   how far away the performer is, "
+           + distanceRange()
+           + ": from straight\n"
+             "                          across the street to along it (digits: 16, 16.5; the\n"
+             "                          plug-in's default is "
+           + juce::String (juce::roundToInt (distance::defaultMetres))
+           + " m)\n"
              "  -o, --output OUT.wav    where to write: a new or a regular file, never IN.wav\n"
-             "                          by any name or link (replaced only when the render\n"
-             "                          succeeds; its permissions are kept)\n"
+             "                          by any name or link; a symbolic link is written through\n"
+             "                          (replaced only when the render succeeds; its owner,\n"
+             "                          group and permissions are kept where possible)\n"
              "  -b, --block SAMPLES     block size, 1 to 65536 (default 512)\n"
              "  -h, --help              this text\n"
              "Each option may be given once.\n"
              "\n"
-             "Exit status: 0 rendered; 1 failed or IN.wav refused, OUT.wav untouched; 2 wrong\n"
-             "arguments; 3 rendered, but IN.wav ends before the length its header gives (what is\n"
-             "there is rendered). Stopped by a signal (Ctrl-C, SIGTERM, SIGHUP, SIGPIPE, ...), it\n"
-             "leaves OUT.wav untouched and no temporary file behind.\n";
+             "Exit status: 0 rendered; 1 failed or IN.wav refused (OUT.wav being IN.wav among\n"
+             "them), OUT.wav untouched; 2 wrong arguments; 3 rendered, but IN.wav's header does\n"
+             "not give its true length (it ends before that length, or the header gives none and\n"
+             "IN.wav was read to its end); a warning says which. Stopped by a signal (Ctrl-C,\n"
+             "SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGXCPU), it ends by that signal and\n"
+             "OUT.wav is either untouched or, for a signal after the render was complete, whole.\n";
 }
 
 ParsedArguments parseArguments (const juce::StringArray& arguments)
@@ -181,8 +213,8 @@ ParsedArguments parseArguments (const juce::StringArray& arguments)
             {
                 const auto metres = parseNumber (value);
 
-                if (! metres || *metres < 8.0 || *metres > 80.0)
-                    return error ("the distance must be a number of metres from 8 to 80, not \"" + value + "\"");
+                if (! metres || *metres < distance::minimumMetres || *metres > distance::maximumMetres)
+                    return error ("the distance must be a number of metres from " + distanceRange() + ", not \"" + value + "\"");
 
                 settings.distanceMetres = *metres;
                 haveDistance = true;
@@ -227,79 +259,54 @@ ParsedArguments parseArguments (const juce::StringArray& arguments)
     if (! haveOutput)
         return error ("no output file given (--output OUT.wav)");
 
-    if (haveInput && settings.input == settings.output)
-        return error ("the output would overwrite the input");
-
     parsed.settings = settings;
     return parsed;
 }
 
-RenderResult render (const RenderSettings& settings, const RenderCallbacks& callbacks)
+namespace
 {
-    const auto stopRequested = [&callbacks] { return callbacks.shouldStop != nullptr && callbacks.shouldStop(); };
-    const auto stopped = []
-    {
-        auto stoppedResult = fail ("stopped before the end");
-        stoppedResult.stopped = true;
-        return stoppedResult;
-    };
+// The plug-in as a host sets it up: the layout for the file, the distance, then prepare.
+std::unique_ptr<TamselProcessor> prepareProcessor (const Source& source, const RenderSettings& settings)
+{
+    auto processor = std::make_unique<TamselProcessor>();
+    processor->setPlayConfigDetails (source.numChannels(), 2, source.sampleRate(), settings.blockSize);
 
-    Source source;
-
-    if (settings.input == juce::File())
-        source.openTestSignal();
-    else if (const auto error = source.openFile (settings.input); error.isNotEmpty())
-        return fail (error);
-
-    const auto sampleRate = source.sampleRate();
-    const auto numInputs = source.numChannels();
-    const auto blockSize = settings.blockSize;
-
-    const auto* inputFile = source.file();
-    OutputFile output (settings.output);
-
-    if (const auto error = output.check (inputFile != nullptr, inputFile != nullptr ? inputFile->device() : 0,
-                                         inputFile != nullptr ? inputFile->inode() : 0);
-        error.isNotEmpty())
-        return fail (error);
-
-    if (stopRequested())
-        return stopped();
-
-    // The plug-in as a host sets it up: the layout for the file, the distance, then prepare.
-    TamselProcessor processor;
-    processor.setPlayConfigDetails (numInputs, 2, sampleRate, blockSize);
-
-    if (auto* distance = processor.parameters.getParameter ("distance"))
-        distance->setValueNotifyingHost (processor.parameters.getParameterRange ("distance")
+    if (auto* parameter = processor->parameters.getParameter (distance::parameterId))
+        parameter->setValueNotifyingHost (processor->parameters.getParameterRange (distance::parameterId)
                                              .convertTo0to1 ((float) settings.distanceMetres));
 
-    processor.prepareToPlay (sampleRate, blockSize);
+    processor->prepareToPlay (source.sampleRate(), settings.blockSize);
+    return processor;
+}
 
-    if (const auto error = output.create(); error.isNotEmpty())
-        return fail (error);
+// Why the output cannot be written, or an empty string: never the input, by any name.
+juce::String checkOutput (OutputFile& output, const Source& source)
+{
+    const auto* file = source.file();
+    return file != nullptr ? output.check (true, file->device(), file->inode()) : output.check (false, 0, 0);
+}
 
-    auto stream = output.createStream();
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, 2, 32, {}, 0));
-
-    if (writer == nullptr)
-        return fail ("cannot write a WAV file at " + juce::String (sampleRate) + " Hz");
-
-    stream.release(); // the writer owns it now
-
+// The input, then the tail in silence, block by block through the processor into the
+// writer. An empty string, or why the render cannot go on.
+juce::String runBlocks (Source& source, TamselProcessor& processor, FloatWavWriter& writer,
+                        const RenderSettings& settings, const RenderCallbacks& callbacks, RenderResult& result)
+{
+    const auto sampleRate = source.sampleRate();
+    const auto blockSize = settings.blockSize;
     const auto inputLength = source.length();
     const auto tailLength = (juce::int64) std::ceil (processor.getTailLengthSeconds() * sampleRate);
     const auto totalLength = inputLength + tailLength;
 
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
-    RenderResult result;
 
     for (juce::int64 position = 0; position < totalLength; position += blockSize)
     {
-        if (stopRequested())
-            return stopped();
+        if (callbacks.shouldStop != nullptr && callbacks.shouldStop())
+        {
+            result.stopped = true;
+            return "stopped before the end";
+        }
 
         const auto numSamples = (int) std::min<juce::int64> (blockSize, totalLength - position);
         block.clear();
@@ -307,21 +314,16 @@ RenderResult render (const RenderSettings& settings, const RenderCallbacks& call
         const auto fromInput = (int) juce::jlimit<juce::int64> (0, numSamples, inputLength - position);
 
         if (fromInput > 0 && ! source.read (block, position, fromInput))
-            return fail ("reading " + settings.input.getFileName() + " failed at sample " + juce::String (position));
+            return "reading " + settings.input.getFileName() + " failed at sample " + juce::String (position);
 
-        if (numInputs == 1)
+        if (source.numChannels() == 1)
             block.clear (1, 0, numSamples);
 
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, numSamples);
-        const auto blocksBefore = processor.processedBlocks.load();
         processor.processBlock (view, midi);
 
-        // A block the processor refuses is counted nowhere: the rate was not one it can run at.
-        if (processor.processedBlocks.load() == blocksBefore)
-            return fail ("Tamsel cannot run at " + juce::String (sampleRate) + " Hz");
-
-        if (! writer->writeFromAudioSampleBuffer (view, 0, numSamples))
-            return fail ("writing " + settings.output.getFullPathName() + " failed (disk full?)");
+        if (! writer.write (view.getReadPointer (0), view.getReadPointer (1), numSamples))
+            return writeFailed (settings);
 
         result.samplesWritten += numSamples;
 
@@ -329,14 +331,48 @@ RenderResult render (const RenderSettings& settings, const RenderCallbacks& call
             callbacks.onProgress ({ result.samplesWritten, totalLength, inputLength, sampleRate });
     }
 
-    if (! writer->flush())
-        return fail ("writing " + settings.output.getFullPathName() + " failed (disk full?)");
+    return {};
+}
+} // namespace
 
-    writer.reset(); // finishes the header
+RenderResult render (const RenderSettings& settings, const RenderCallbacks& callbacks)
+{
+    const auto stopRequested = [&callbacks] { return callbacks.shouldStop != nullptr && callbacks.shouldStop(); };
 
-    if (output.writeFailed())
-        return fail ("writing " + settings.output.getFullPathName() + " failed (disk full?)");
+    Source source;
 
+    if (const auto error = source.open (settings.input); error.isNotEmpty())
+        return fail (error);
+
+    OutputFile output (settings.output);
+
+    if (const auto error = checkOutput (output, source); error.isNotEmpty())
+        return fail (error);
+
+    if (stopRequested())
+        return stopped();
+
+    const auto processor = prepareProcessor (source, settings);
+
+    if (! processor->isPrepared())
+        return fail ("Tamsel cannot run at " + juce::String (source.sampleRate()) + " Hz");
+
+    if (const auto error = output.create(); error.isNotEmpty())
+        return fail (error);
+
+    FloatWavWriter writer (output.descriptor(), (std::uint32_t) source.sampleRate());
+    RenderResult result;
+
+    if (! writer.start())
+        return fail (writeFailed (settings));
+
+    if (const auto error = runBlocks (source, *processor, writer, settings, callbacks, result); error.isNotEmpty())
+        return result.stopped ? stopped() : fail (error);
+
+    if (! writer.finish())
+        return fail (writeFailed (settings));
+
+    // The last moment a stop leaves nothing: from here the output is whole.
     if (stopRequested())
         return stopped();
 
@@ -344,10 +380,12 @@ RenderResult render (const RenderSettings& settings, const RenderCallbacks& call
         return fail (error);
 
     result.succeeded = true;
-    result.sampleRate = sampleRate;
-    result.inputChannels = numInputs;
-    result.inputSamples = inputLength;
+    result.sampleRate = source.sampleRate();
+    result.inputChannels = source.numChannels();
+    result.inputSamples = source.length();
     result.inputSamplesAnnounced = source.announcedLength();
+    result.inputLengthUnknown = source.lengthUnknown();
+    result.outputPeak = writer.peak();
     return result;
 }
 } // namespace tamsel::render

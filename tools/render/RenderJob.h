@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include "DistanceParameter.h"
 #include <functional>
 #include <optional>
 
@@ -11,7 +12,7 @@ namespace tamsel::render
 {
 struct RenderSettings
 {
-    double distanceMetres = 16.0;
+    double distanceMetres = distance::defaultMetres;
     int blockSize = 512;
     juce::File input; // none: the built-in test signal
     juce::File output;
@@ -37,6 +38,8 @@ struct RenderResult
     juce::int64 samplesWritten = 0;
     juce::int64 inputSamples = 0;          // what the input held, all rendered
     juce::int64 inputSamplesAnnounced = 0; // what its header said it held
+    bool inputLengthUnknown = false;       // its header gave no length: read to its end
+    float outputPeak = 0.0f;               // the largest absolute output sample
 
     bool inputEndedEarly() const { return inputSamples < inputSamplesAnnounced; }
 };
@@ -57,7 +60,8 @@ struct RenderCallbacks
     std::function<bool()> shouldStop;
 };
 
-// Writes the output through a temporary file beside it, renamed into place only when
-// the whole render succeeded, so a failed render never leaves a file that looks whole.
+// Writes the output where no name points to it (see OutputFile) and puts it in place
+// only when the whole render succeeded, so a failed render never leaves a file that
+// looks whole.
 RenderResult render (const RenderSettings& settings, const RenderCallbacks& callbacks = {});
 } // namespace tamsel::render

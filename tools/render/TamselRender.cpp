@@ -2,34 +2,34 @@
 #include "OutputFile.h"
 #include "RenderJob.h"
 #include "RenderProgress.h"
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
+#include <atomic>
 #include <csignal>
 #include <iostream>
-#include <vector>
 
 namespace
 {
-// Set by the handler, read by the render between blocks: stopping there lets the render
-// delete its temporary file, which a process killed mid-write would leave behind.
-volatile std::sig_atomic_t stopSignal = 0;
+// Set by the handler (on whichever thread the signal lands), read by the render between
+// blocks: stopping there lets the render drop its unfinished output and say so.
+std::atomic<int> stopSignal { 0 };
+static_assert (std::atomic<int>::is_always_lock_free, "set in a signal handler");
 
 extern "C" void requestStop (int signalNumber)
 {
-    stopSignal = signalNumber;
+    int none = 0;
+    stopSignal.compare_exchange_strong (none, signalNumber);
 }
 
-// Every signal whose default is to end the process: Ctrl-C, kill's default, a closed
-// terminal or pipe, timers and the user's own. A signal the caller set to be ignored
-// (nohup, a shell's background job) stays ignored.
+// The signals that ask a program to end: Ctrl-C and Ctrl-\, kill's default, a closed
+// terminal or pipe, timeout's alarm and a CPU time limit. Profilers' timers, real-time
+// and user signals keep their own dispositions.
+constexpr int stopSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGXCPU };
+
+// A signal the caller set to be ignored (nohup, a shell's background job) stays ignored.
 void catchStopSignals()
 {
-    std::vector<int> signalNumbers { SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE,   SIGALRM, SIGUSR1, SIGUSR2,
-                                     SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGIO,   SIGPWR };
-
-    for (int realTime = SIGRTMIN; realTime <= SIGRTMAX; ++realTime)
-        signalNumbers.push_back (realTime);
-
-    for (const auto signalNumber : signalNumbers)
+    for (const auto signalNumber : stopSignals)
     {
         struct sigaction previous {};
 
@@ -44,8 +44,21 @@ void catchStopSignals()
     }
 }
 
-// A fault (or an abort after memory ran out) cannot be returned from; the unfinished
-// output is removed before the process dies of it.
+// Once the render has returned there is nothing left to clean up: a stop signal from
+// here on ends the process at once, as it would any program.
+void releaseStopSignals()
+{
+    for (const auto signalNumber : stopSignals)
+    {
+        struct sigaction current {};
+
+        if (sigaction (signalNumber, nullptr, &current) == 0 && current.sa_handler == requestStop)
+            std::signal (signalNumber, SIG_DFL);
+    }
+}
+
+// A fault (or an abort after memory ran out, or the file size limit) cannot be returned
+// from; a named unfinished output is removed before the process dies of it.
 extern "C" void removeOutputAndDie (int signalNumber)
 {
     tamsel::render::removeUnfinishedOutput();
@@ -55,7 +68,7 @@ extern "C" void removeOutputAndDie (int signalNumber)
 
 void cleanUpOnFaults()
 {
-    for (const auto signalNumber : { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP })
+    for (const auto signalNumber : { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGXFSZ })
     {
         struct sigaction action {};
         action.sa_handler = removeOutputAndDie;
@@ -72,6 +85,21 @@ void cleanUpOnFaults()
     std::signal (signalNumber, SIG_DFL);
     std::raise (signalNumber);
     std::_Exit (128 + signalNumber);
+}
+
+// "-3.2 dBFS", "+2.1 dBFS, above full scale (...)".
+std::string describePeak (float peak)
+{
+    if (peak <= 0.0f)
+        return "silent";
+
+    const auto decibels = juce::Decibels::gainToDecibels (peak, -1000.0f);
+    auto text = (decibels > 0.0f ? "+" : "") + juce::String (decibels, 1) + " dBFS";
+
+    if (peak > 1.0f)
+        text << ", above full scale (kept in the float file; converting it to integers would clip)";
+
+    return text.toStdString();
 }
 } // namespace
 
@@ -101,20 +129,30 @@ int main (int argc, char** argv)
 
     const auto& settings = *parsed.settings;
     const auto inputName = settings.input == juce::File() ? juce::String ("test signal") : settings.input.getFileName();
+    const auto outputPath = settings.output.getFullPathName();
     tamsel::render::RenderProgress progress (inputName, tamsel::render::RenderProgress::standardErrorIsTerminal(),
                                              tamsel::render::RenderProgress::showAfterSecondsFromEnvironment());
 
     tamsel::render::RenderCallbacks callbacks;
     callbacks.onProgress = [&progress] (const auto& position) { progress.update (position); };
-    callbacks.shouldStop = [] { return stopSignal != 0; };
+    callbacks.shouldStop = [] { return stopSignal.load() != 0; };
 
     const auto result = tamsel::render::render (settings, callbacks);
     progress.finish();
 
-    if (result.stopped || (! result.succeeded && stopSignal != 0))
+    // Every stop signal that came before this is in the flag; any later one ends the
+    // process by itself. Either way the process ends by the signal, with the output
+    // untouched or, once the render has been put in place, whole.
+    releaseStopSignals();
+
+    if (const auto signalNumber = stopSignal.load(); signalNumber != 0)
     {
-        std::cerr << "tamsel-render: interrupted; " << settings.output.getFullPathName() << " not written\n";
-        dieBy (stopSignal);
+        if (result.succeeded)
+            std::cerr << "tamsel-render: interrupted after the render was complete; " << outputPath << " is whole\n";
+        else
+            std::cerr << "tamsel-render: interrupted; " << outputPath << " not written\n";
+
+        dieBy (signalNumber);
     }
 
     if (! result.succeeded)
@@ -123,8 +161,15 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    std::cout << "wrote " << settings.output.getFullPathName() << ": " << result.samplesWritten
-              << " samples of stereo at " << result.sampleRate << " Hz, " << settings.distanceMetres << " m\n";
+    std::cout << "wrote " << outputPath << ": " << result.samplesWritten << " samples of stereo at " << result.sampleRate
+              << " Hz, " << settings.distanceMetres << " m, peak " << describePeak (result.outputPeak) << "\n";
+
+    if (result.inputLengthUnknown)
+    {
+        std::cerr << "tamsel-render: " << inputName << ": its header gives no length; rendered its " << result.inputSamples
+                  << " samples to the end of the file\n";
+        return 3;
+    }
 
     if (result.inputEndedEarly())
     {

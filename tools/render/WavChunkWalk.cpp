@@ -26,6 +26,12 @@ bool isId (const unsigned char* p, const char* id)
     return std::memcmp (p, id, 4) == 0;
 }
 
+bool isPrintable (const unsigned char* id)
+{
+    return std::all_of (id, id + 4, [] (unsigned char c)
+                        { return c >= 0x20 && c < 0x7f; });
+}
+
 // A chunk's name as it can be printed: its bytes can be anything.
 std::string printableId (const unsigned char* p)
 {
@@ -123,15 +129,31 @@ WavWalkResult walkWavChunks (const ReadAt& readAt, std::uint64_t fileSizeBytes)
         position += 8 + ds64Bytes + (ds64Bytes & 1);
     }
 
+    // A writer that never came back to its header leaves the RIFF size at 0, or at the
+    // mark for "unknown" that streams use; then the chunks run to the end of the file.
+    const auto riffSizeUnknown = riffBytes == 0 || (!isRf64 && riffBytes == 0xffffffff);
+
     // A writer that stopped early (a recording cut short, a copy that failed) leaves a
     // RIFF size beyond the file's end; then only the data chunk may run past it.
-    const auto riffEnd = 8 + riffBytes;
-    const auto riffIsWhole = riffEnd <= fileSizeBytes;
+    const auto riffEnd = riffSizeUnknown ? fileSizeBytes : 8 + riffBytes;
+    const auto riffIsWhole = !riffSizeUnknown && riffEnd <= fileSizeBytes;
     const auto walkEnd = std::min (riffEnd, fileSizeBytes);
+
+    // Whether a chunk header that fits in the file begins at the offset.
+    const auto holdsChunk = [&] (std::uint64_t offset)
+    {
+        unsigned char chunk[8];
+
+        if (offset + 8 > walkEnd || !readAt (offset, chunk, sizeof (chunk)) || !isPrintable (chunk))
+            return false;
+
+        return isId (chunk, "data") || offset + 8 + le32 (chunk + 4) <= fileSizeBytes;
+    };
 
     WavWalkResult result;
     auto& layout = result.layout;
     bool haveFormat = false;
+    std::string previousChunk;
 
     while (position + 8 <= walkEnd)
     {
@@ -141,7 +163,8 @@ WavWalkResult walkWavChunks (const ReadAt& readAt, std::uint64_t fileSizeBytes)
             return refuse ("cannot read it at byte " + std::to_string (position));
 
         const auto isData = isId (chunk, "data");
-        std::uint64_t bytes = le32 (chunk + 4);
+        const auto sizeField = le32 (chunk + 4);
+        std::uint64_t bytes = sizeField;
 
         if (isData && isRf64 && bytes == 0xffffffff)
             bytes = rf64DataBytes;
@@ -161,6 +184,20 @@ WavWalkResult walkWavChunks (const ReadAt& readAt, std::uint64_t fileSizeBytes)
             layout.dataStart = bodyStart;
             layout.dataBytesAnnounced = bytes;
 
+            // A size of 0 or "unknown" with bytes after it that no RIFF size accounts for,
+            // or (for 0) that are no chunk: the length was never written, and the samples
+            // run to the end of the file.
+            const auto riffGivesNoEnd = !riffIsWhole || riffEnd <= bodyStart;
+            const auto lengthNeverWritten = bytes == 0 ? riffGivesNoEnd || !holdsChunk (bodyStart)
+                                                       : !isRf64 && sizeField == 0xffffffff && riffGivesNoEnd;
+
+            if (lengthNeverWritten && fileSizeBytes > bodyStart)
+            {
+                layout.lengthUnknown = true;
+                layout.dataBytesAnnounced = layout.dataBytesHeld = fileSizeBytes - bodyStart;
+                break;
+            }
+
             if (bodyEnd > fileSizeBytes)
             {
                 // Cut short, or a size that contradicts a RIFF size that says the file is whole.
@@ -175,6 +212,10 @@ WavWalkResult walkWavChunks (const ReadAt& readAt, std::uint64_t fileSizeBytes)
         }
         else if (bodyEnd > fileSizeBytes)
         {
+            // Bytes that are no chunk's name are not a chunk that claims too much.
+            if (!isPrintable (chunk))
+                return refuse ("byte " + std::to_string (position) + " holds no chunk" + (previousChunk.empty() ? std::string() : ", where the " + previousChunk + " before it ends"));
+
             return refuse ("its " + printableId (chunk) + " chunk claims " + std::to_string (bytes) + " bytes, more than the file holds");
         }
         else if (isId (chunk, "fmt "))
@@ -194,10 +235,17 @@ WavWalkResult walkWavChunks (const ReadAt& readAt, std::uint64_t fileSizeBytes)
             haveFormat = true;
         }
 
-        position = bodyEnd + (bytes & 1); // chunks start on even offsets
+        previousChunk = printableId (chunk) + " chunk of " + std::to_string (bytes) + " bytes";
+
+        // Chunks start on even offsets, but some writers leave out the pad byte after a
+        // chunk of odd size: the unpadded offset is taken where only it holds a chunk.
+        position = bodyEnd + (bytes & 1);
+
+        if ((bytes & 1) != 0 && !holdsChunk (position) && holdsChunk (bodyEnd))
+            position = bodyEnd;
     }
 
-    const std::string cutOrMissing = riffIsWhole ? "it has no " : "it ends before its ";
+    const std::string cutOrMissing = riffIsWhole || riffSizeUnknown ? "it has no " : "it ends before its ";
 
     if (!haveFormat)
         return refuse (cutOrMissing + "fmt chunk");

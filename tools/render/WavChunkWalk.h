@@ -10,7 +10,8 @@ namespace tamsel::render
 // Where a WAV file keeps its samples and how they are stored, found by walking its
 // RIFF or RF64 chunk list without trusting any size it declares beyond what the file
 // holds. Only "fmt " and "data" are read; every other chunk is stepped over by its
-// size and never parsed.
+// size and never parsed. A chunk of odd size whose writer left out the pad byte is
+// followed at the unpadded offset when only that offset holds a chunk.
 struct WavLayout
 {
     int formatTag = 0;          // 1 PCM or 3 float; an extensible file gives its sub-format's
@@ -21,6 +22,9 @@ struct WavLayout
     std::uint64_t dataStart = 0;          // the first sample byte's offset in the file
     std::uint64_t dataBytesAnnounced = 0; // what the data chunk says it holds
     std::uint64_t dataBytesHeld = 0;      // what the file holds of it
+    // The headers give no length (a writer that never came back to fill in its sizes,
+    // or a stream): the samples run to the end of the file, and announced is held.
+    bool lengthUnknown = false;
 
     bool isFloat() const { return formatTag == 3; }
 };

@@ -17,6 +17,8 @@ bool isDecodable (std::uint32_t bits, bool isFloat)
     return isFloat ? bits == 32 : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
 }
 
+constexpr std::uint64_t readAheadBytes = 1 << 20;
+
 const char* const supportedFormats = "8-, 16-, 24- or 32-bit PCM, or 32-bit float";
 
 // JUCE's WAV reader widens integer samples to 32 bits and scales them by 1 / 0x7fffffff
@@ -155,11 +157,25 @@ juce::String WavInput::open (const juce::File& file)
 bool WavInput::read (juce::AudioBuffer<float>& block, juce::int64 position, int numSamples)
 {
     jassert (position >= 0 && position + numSamples <= framesInFile);
-    const auto numBytes = (std::size_t)numSamples * (std::size_t)bytesPerFrame;
-    bytes.resize (std::max (bytes.size(), numBytes));
+    // The samples come from a window of whole frames read ahead in one call, so that
+    // small blocks do not cost a system call each.
+    const auto first = (std::uint64_t)position, end = first + (std::uint64_t)numSamples;
 
-    if (!readBytes (layout.dataStart + (std::uint64_t)position * (std::uint64_t)bytesPerFrame, bytes.data(), numBytes))
-        return false;
+    if (first < windowFirstFrame || end > windowFirstFrame + windowFrames)
+    {
+        const auto framesAhead = std::max<std::uint64_t> ((std::uint64_t)numSamples, readAheadBytes / (std::uint64_t)bytesPerFrame);
+        windowFirstFrame = first;
+        windowFrames = std::min (framesAhead, (std::uint64_t)framesInFile - first);
+        bytes.resize ((std::size_t) (windowFrames * (std::uint64_t)bytesPerFrame));
+
+        if (!readBytes (layout.dataStart + first * (std::uint64_t)bytesPerFrame, bytes.data(), bytes.size()))
+        {
+            windowFrames = 0;
+            return false;
+        }
+    }
+
+    const auto* frames = bytes.data() + (first - windowFirstFrame) * (std::uint64_t)bytesPerFrame;
 
     const auto bytesPerSample = (int)layout.bitsPerSample / 8;
     const auto isFloat = layout.isFloat();
@@ -167,7 +183,7 @@ bool WavInput::read (juce::AudioBuffer<float>& block, juce::int64 position, int 
     for (int channel = 0; channel < numChannels(); ++channel)
     {
         auto* samples = block.getWritePointer (channel);
-        const auto* p = bytes.data() + channel * bytesPerSample;
+        const auto* p = frames + channel * bytesPerSample;
 
         for (int i = 0; i < numSamples; ++i, p += bytesPerFrame)
             samples[i] = isFloat ? floatSample (p) : fromInt32 (sampleAsInt32 (p, bytesPerSample));

@@ -31,6 +31,9 @@ public:
     // Frames the header announces.
     juce::int64 announcedLength() const { return framesAnnounced; }
 
+    // Whether the header gives no length, so the samples were taken to the file's end.
+    bool lengthUnknown() const { return layout.lengthUnknown; }
+
     // The file opened, as the file system knows it (links followed).
     dev_t device() const { return deviceId; }
     ino_t inode() const { return inodeNumber; }
@@ -48,6 +51,7 @@ private:
     WavLayout layout;
     int bytesPerFrame = 0;
     juce::int64 framesInFile = 0, framesAnnounced = 0;
-    std::vector<unsigned char> bytes;
+    std::vector<unsigned char> bytes; // the frames from windowFirstFrame on
+    std::uint64_t windowFirstFrame = 0, windowFrames = 0;
 };
 } // namespace tamsel::render
