@@ -236,12 +236,15 @@ TEST (ScreenSizedArt, WhileResizingThePanelIsCopiedQuicklyUntilTheSizeSettles)
     auto* panel = editor.getSkin().panel;
     ASSERT_NE (panel, nullptr);
 
+    // A small window: the panel at half its design size and a little less, from the 1x
+    // picture on a screen of 1 and from the 2x one on a screen of 3 (at 0.7). The text and
+    // the fine lines of the panel tell nearest pixels from resampled ones at every scale.
     for (const auto physicalScale : { 1.0f, 1.5f, 2.0f, 3.0f })
     {
         SCOPED_TRACE (physicalScale);
-        editor.setSize (1080, 810); // the 2x panel at 0.75
+        editor.setSize (360, 270);
         ASSERT_TRUE (editor.isResizing());
-        editor.setSize (1008, 756);
+        editor.setSize (336, 252);
         const auto quick = paintToImage (editor, physicalScale);
         const auto expected = drawStraight ({ quick.getWidth(), quick.getHeight() }, physicalScale, editor.getDesignArea(),
                                             physicalScale * editor.getDesignScale(), { panel });
