@@ -47,7 +47,7 @@ void GestureSlider::endDrag()
     // The release the slider would have had: its drag, and with it the gesture, ends.
     const auto source = juce::Desktop::getInstance().getMainMouseSource();
     const auto now = juce::Time::getCurrentTime();
-    juce::Slider::mouseUp (juce::MouseEvent (source, getMouseXYRelative().toFloat(), modifiers, source.getCurrentPressure(),
+    juce::Slider::mouseUp (juce::MouseEvent (source, {}, modifiers, source.getCurrentPressure(),
                                              source.getCurrentOrientation(), source.getCurrentRotation(),
                                              source.getCurrentTilt (true), source.getCurrentTilt (false),
                                              this, this, now, {}, now, 1, true));

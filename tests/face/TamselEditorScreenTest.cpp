@@ -76,10 +76,7 @@ class ClosedMidDrag : public ::testing::TestWithParam<ControlCase>, public Edito
 protected:
     void SetUp() override
     {
-        const auto display = prepareVirtualDisplayForWindows();
-        if (display == VirtualDisplay::none)
-            GTEST_SKIP() << "needs a display: run under xvfb-run (tools/test.sh does)";
-        ASSERT_EQ (display, VirtualDisplay::ready) << "DISPLAY is set but its server cannot be reached";
+        TAMSEL_NEED_VIRTUAL_DISPLAY();
     }
 
     void TearDown() override
@@ -116,9 +113,14 @@ protected:
         return GetParam().faceArt ? static_cast<juce::Slider&> (Probe::pullTab (*editor)) : Probe::knob (*editor).slider;
     }
 
-    // Presses on the control and drags it by a few steps, each heard by the host.
-    void pressAndDrag (testsupport::GestureRecorder& gestures)
+    // Opens the editor, presses on the control and drags it by a few steps, each heard by
+    // the host.
+    void openAndDrag (testsupport::GestureRecorder& gestures)
     {
+        open();
+        if (HasFatalFailure())
+            return;
+
         const auto beginsBefore = gestures.count ("begin");
         ASSERT_TRUE (pointer ({ "mousedown", "1" }));
         ASSERT_TRUE (runUntil ([&] { return gestures.count ("begin") > beginsBefore; })) << "the press began no gesture";
@@ -140,10 +142,7 @@ TEST_P (ClosedMidDrag, TheHostHearsTheGestureEndAndTheNextDragIsHeard)
     auto& parameter = distanceParameter();
     testsupport::GestureRecorder gestures (parameter);
 
-    open();
-    if (HasFatalFailure())
-        return;
-    pressAndDrag (gestures);
+    openAndDrag (gestures);
     if (HasFatalFailure())
         return;
 
@@ -155,10 +154,7 @@ TEST_P (ClosedMidDrag, TheHostHearsTheGestureEndAndTheNextDragIsHeard)
 
     // Opened again: a drag there is a gesture of its own, begun and ended.
     gestures.clear();
-    open();
-    if (HasFatalFailure())
-        return;
-    pressAndDrag (gestures);
+    openAndDrag (gestures);
     if (HasFatalFailure())
         return;
     ASSERT_TRUE (pointer ({ "mouseup", "1" }));
@@ -186,10 +182,7 @@ void writePng (const juce::Image& image, const juce::String& name)
 // and the knob's focus ring is not drawn: the knob looks as it does unfocused.
 TEST (KnobFocusRing, IsNotDrawnWhileTheTextBoxIsEdited)
 {
-    const auto display = prepareVirtualDisplayForWindows();
-    if (display == VirtualDisplay::none)
-        GTEST_SKIP() << "needs a display: run under xvfb-run (tools/test.sh does)";
-    ASSERT_EQ (display, VirtualDisplay::ready) << "DISPLAY is set but its server cannot be reached";
+    TAMSEL_NEED_VIRTUAL_DISPLAY();
 
     EditorContext context;
     auto editor = context.makeEditor (qz::ArtSource {});

@@ -59,10 +59,7 @@ class FaceWindow : public ::testing::TestWithParam<ShotCase>, public EditorConte
 protected:
     void SetUp() override
     {
-        const auto display = prepareVirtualDisplayForWindows();
-        if (display == VirtualDisplay::none)
-            GTEST_SKIP() << "needs a display: run under xvfb-run (tools/test.sh does)";
-        ASSERT_EQ (display, VirtualDisplay::ready) << "DISPLAY is set but its server cannot be reached";
+        TAMSEL_NEED_VIRTUAL_DISPLAY();
 
         setDistanceMetres (GetParam().metres);
         editor.reset (processor.createEditor());
@@ -161,10 +158,7 @@ INSTANTIATE_TEST_SUITE_P (Face, FaceWindow, ::testing::ValuesIn (shotCases),
 
 TEST (FaceWindowLogo, BadgeSitsAtItsMarkAndOpensTheAboutPanel)
 {
-    const auto display = prepareVirtualDisplayForWindows();
-    if (display == VirtualDisplay::none)
-        GTEST_SKIP() << "needs a display: run under xvfb-run (tools/test.sh does)";
-    ASSERT_EQ (display, VirtualDisplay::ready) << "DISPLAY is set but its server cannot be reached";
+    TAMSEL_NEED_VIRTUAL_DISPLAY();
 
     EditorContext context;
     std::unique_ptr<juce::AudioProcessorEditor> editor (context.processor.createEditor());
@@ -212,10 +206,7 @@ class FocusRing : public ::testing::TestWithParam<FocusCase>, public EditorConte
 TEST_P (FocusRing, ShowsInTheAccentColourAroundTheFocusedControl)
 {
     const auto& c = GetParam();
-    const auto display = prepareVirtualDisplayForWindows();
-    if (display == VirtualDisplay::none)
-        GTEST_SKIP() << "needs a display: run under xvfb-run (tools/test.sh does)";
-    ASSERT_EQ (display, VirtualDisplay::ready) << "DISPLAY is set but its server cannot be reached";
+    TAMSEL_NEED_VIRTUAL_DISPLAY();
 
     // The smallest window the editor takes; only the control and a margin round it are
     // painted and looked at.
