@@ -66,6 +66,12 @@ TamselEditor::~TamselEditor()
     // No frame may run on a half-destroyed editor, and the look and feel goes before
     // the pull tab that uses it.
     frameTimer.stopTimer();
+
+    // A drag still held when the window closes ends here, while the attachments that tell
+    // the host are there to hear it: its release will never come.
+    pullTab.endDrag();
+    knob.endDrag();
+
     pullTab.setLookAndFeel (nullptr);
 }
 

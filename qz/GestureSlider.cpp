@@ -31,4 +31,43 @@ void GestureSlider::stoppedDragging()
 {
     gestureOpen = false;
 }
+
+void GestureSlider::endDrag()
+{
+    if (! gestureOpen)
+        return;
+
+    // JUCE holds the button down until it sees a release, and that goes to no window of
+    // ours once this one has closed: the next press, in a window opened again, would count
+    // as part of this drag and reach nothing. From here on the button counts as up, so the
+    // pointer's next move or press over a window starts afresh.
+    auto& modifiers = juce::ModifierKeys::currentModifiers;
+    modifiers = modifiers.withoutMouseButtons();
+
+    // The release the slider would have had: its drag, and with it the gesture, ends.
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    juce::Slider::mouseUp (juce::MouseEvent (source, {}, modifiers, source.getCurrentPressure(),
+                                             source.getCurrentOrientation(), source.getCurrentRotation(),
+                                             source.getCurrentTilt (true), source.getCurrentTilt (false),
+                                             this, this, now, {}, now, 1, true));
+}
+
+void GestureSlider::visibilityChanged()
+{
+    juce::Slider::visibilityChanged();
+    endDragIfNotShowing();
+}
+
+void GestureSlider::parentHierarchyChanged()
+{
+    juce::Slider::parentHierarchyChanged();
+    endDragIfNotShowing();
+}
+
+void GestureSlider::endDragIfNotShowing()
+{
+    if (! isShowing())
+        endDrag();
+}
 } // namespace qz

@@ -44,6 +44,12 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
     slider.onValueChange = [this] { refreshValueWindow(); };
 }
 
+Knob::~Knob()
+{
+    // Before the attachment goes: it tells the host that the gesture ended.
+    endDrag();
+}
+
 bool Knob::hasKnobArt() const
 {
     if (skin == nullptr)

@@ -20,6 +20,13 @@ class Knob : public juce::Component
 public:
     Knob (juce::AudioProcessorValueTreeState& state, const juce::String& paramID, const juce::String& name);
 
+    /** Ends a drag still under way, which the host then hears end. */
+    ~Knob() override;
+
+    /** Ends the slider's drag under way, if any, as releasing the mouse would; for an
+        owner that closes while the mouse may still hold the knob. */
+    void endDrag() { slider.endDrag(); }
+
     /** Art mode when the skin's store holds artName with a scale present, else plain mode. */
     void setSkin (Skin* newSkin, const juce::String& artName);
 

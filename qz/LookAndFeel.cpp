@@ -14,6 +14,15 @@ namespace
     // How far inside the knob body's rim its pointer starts.
     constexpr float pointerInset = 4.0f;
 
+    bool isTextBoxBeingEdited (const juce::Slider& slider)
+    {
+        for (auto* child : slider.getChildren())
+            if (auto* textBox = dynamic_cast<const juce::Label*> (child); textBox != nullptr && textBox->isBeingEdited())
+                return true;
+
+        return false;
+    }
+
     // A slider's text box that keeps the framework's look while it is edited: JUCE's
     // editor would take an opaque black background (the box's transparent one at full
     // alpha), its default selection colour and left-aligned text. Like JUCE's own box it
@@ -286,8 +295,9 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
 
 void LookAndFeel::drawKnobFocusRing (juce::Graphics& g, int x, int y, int width, int height, juce::Slider& slider)
 {
-    // Around the knob, in the margin outside its track.
-    if (! slider.hasKeyboardFocus (false))
+    // Around the knob, in the margin outside its track; while its text box is being edited
+    // the box's own outline shows where the keys go.
+    if (! slider.hasKeyboardFocus (false) || isTextBoxBeingEdited (slider))
         return;
 
     const auto area = juce::Rectangle<int> (x, y, width, height).toFloat();

@@ -8,6 +8,6 @@ apt-get install -y -q --no-install-recommends \
     build-essential cmake pkg-config git \
     juce-modules-source \
     libgtest-dev googletest libgmock-dev libbenchmark-dev \
-    fonts-dejavu-core xvfb xauth \
+    fonts-dejavu-core xvfb xauth xdotool \
     lv2-dev lilv-utils \
     sox imagemagick librsvg2-bin python3

@@ -206,6 +206,54 @@ TEST_F (FaceEditor, AnArrowKeyDuringADragJoinsItsGestureAndTheDragGoesOn)
     EXPECT_EQ (gestures.sequence(), "begin change*6 end");
 }
 
+// A drag whose release never comes, because the window closed or the host took the
+// editor out of it while the button was down: the host still hears the gesture end.
+struct LostDragCase
+{
+    const char* name;
+    bool faceArt; // the pull tab; without the face's art, the knob
+    bool closed;  // the editor deleted; else taken out of the host's window
+};
+
+void PrintTo (const LostDragCase& c, std::ostream* os) { *os << c.name; }
+
+const LostDragCase lostDragCases[] = {
+    { "pullTabEditorClosed", true, true },
+    { "pullTabTakenOutOfTheWindow", true, false },
+    { "knobEditorClosed", false, true },
+    { "knobTakenOutOfTheWindow", false, false },
+};
+
+class LostDrag : public ::testing::TestWithParam<LostDragCase>, public EditorContext
+{
+};
+
+TEST_P (LostDrag, TheHostHearsTheGestureEnd)
+{
+    const auto& c = GetParam();
+    juce::Component hostWindow;
+    auto editor = c.faceArt ? makeEditor() : makeEditor (qz::ArtSource {});
+    hostWindow.addAndMakeVisible (*editor);
+    editor->setSize (720, 540);
+    juce::Slider& control = c.faceArt ? static_cast<juce::Slider&> (Probe::pullTab (*editor)) : Probe::knob (*editor).slider;
+    testsupport::GestureRecorder gestures (distanceParameter());
+
+    const juce::Point<float> grip (30.0f, 30.0f);
+    control.mouseDown (makeMouseEvent (control, grip, grip, juce::ModifierKeys::leftButtonModifier, 1));
+    for (const auto pixels : { 10.0f, 20.0f })
+        control.mouseDrag (makeMouseEvent (control, grip.translated (0.0f, pixels), grip, juce::ModifierKeys::leftButtonModifier, 1));
+
+    if (c.closed)
+        editor.reset();
+    else
+        hostWindow.removeChildComponent (editor.get());
+
+    EXPECT_EQ (gestures.sequence(), "begin change*2 end");
+}
+
+INSTANTIATE_TEST_SUITE_P (Face, LostDrag, ::testing::ValuesIn (lostDragCases),
+                          [] (const auto& row) { return std::string (row.param.name); });
+
 TEST_F (FaceEditor, SceneComesFromTheEmbeddedLayout)
 {
     auto editor = makeEditor();

@@ -59,10 +59,7 @@ class FaceWindow : public ::testing::TestWithParam<ShotCase>, public EditorConte
 protected:
     void SetUp() override
     {
-        const auto display = prepareVirtualDisplayForWindows();
-        if (display == VirtualDisplay::none)
-            GTEST_SKIP() << "needs a display: run under xvfb-run (tools/test.sh does)";
-        ASSERT_EQ (display, VirtualDisplay::ready) << "DISPLAY is set but its server cannot be reached";
+        TAMSEL_NEED_VIRTUAL_DISPLAY();
 
         setDistanceMetres (GetParam().metres);
         editor.reset (processor.createEditor());
@@ -161,10 +158,7 @@ INSTANTIATE_TEST_SUITE_P (Face, FaceWindow, ::testing::ValuesIn (shotCases),
 
 TEST (FaceWindowLogo, BadgeSitsAtItsMarkAndOpensTheAboutPanel)
 {
-    const auto display = prepareVirtualDisplayForWindows();
-    if (display == VirtualDisplay::none)
-        GTEST_SKIP() << "needs a display: run under xvfb-run (tools/test.sh does)";
-    ASSERT_EQ (display, VirtualDisplay::ready) << "DISPLAY is set but its server cannot be reached";
+    TAMSEL_NEED_VIRTUAL_DISPLAY();
 
     EditorContext context;
     std::unique_ptr<juce::AudioProcessorEditor> editor (context.processor.createEditor());
@@ -212,29 +206,30 @@ class FocusRing : public ::testing::TestWithParam<FocusCase>, public EditorConte
 TEST_P (FocusRing, ShowsInTheAccentColourAroundTheFocusedControl)
 {
     const auto& c = GetParam();
-    const auto display = prepareVirtualDisplayForWindows();
-    if (display == VirtualDisplay::none)
-        GTEST_SKIP() << "needs a display: run under xvfb-run (tools/test.sh does)";
-    ASSERT_EQ (display, VirtualDisplay::ready) << "DISPLAY is set but its server cannot be reached";
+    TAMSEL_NEED_VIRTUAL_DISPLAY();
 
+    // The smallest window the editor takes; only the control and a margin round it are
+    // painted and looked at.
     auto editor = c.faceArt ? makeEditor() : makeEditor (qz::ArtSource {});
     editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    editor->setSize (1080, 810);
+    editor->setSize (720, 540);
     editor->setVisible (true);
     juce::Component& control = c.faceArt ? static_cast<juce::Component&> (Probe::pullTab (*editor))
                                          : Probe::knob (*editor).slider;
     const auto area = editor->getLocalArea (&control, control.getLocalBounds());
+    const auto around = area.expanded (8).getIntersection (editor->getLocalBounds());
+    const auto snapshot = [&] { return editor->createComponentSnapshot (around, true, c.scale); };
 
-    (void) editor->createComponentSnapshot (editor->getLocalBounds(), true, c.scale); // the scene's cached copy is made
-    const auto unfocused = editor->createComponentSnapshot (editor->getLocalBounds(), true, c.scale);
+    (void) snapshot(); // the scene's cached copy is made
+    const auto unfocused = snapshot();
     control.grabKeyboardFocus();
     ASSERT_TRUE (control.hasKeyboardFocus (false));
-    const auto focused = editor->createComponentSnapshot (editor->getLocalBounds(), true, c.scale);
+    const auto focused = snapshot();
     editor->removeFromDesktop();
 
     // Every pixel that the focus changed lies in the control's area (or touches it, where
     // the area ends part way through a physical pixel), and the ring is there.
-    const auto physicalArea = area.toFloat() * c.scale;
+    const auto physicalArea = (area - around.getPosition()).toFloat() * c.scale;
     const auto distanceToAccent = [] (juce::Colour colour)
     {
         return std::abs (colour.getRed() - qz::Palette::accent.getRed()) + std::abs (colour.getGreen() - qz::Palette::accent.getGreen())

@@ -155,6 +155,30 @@ TEST (Knob, AnArrowKeyDuringADragJoinsItsGestureAndTheDragGoesOn)
     EXPECT_NEAR (parameter->getValue(), 0.8f, 1.0e-6f);
 }
 
+// The knob goes while the mouse still drags it (its window closed): the release never
+// comes, yet the host hears the gesture end.
+TEST (Knob, GoingMidDragEndsTheHostsGesture)
+{
+    TestProcessor processor;
+    testsupport::GestureRecorder gestures (*processor.parameters.getParameter ("level"));
+    auto knob = std::make_unique<qz::Knob> (processor.parameters, "level", "Level");
+    knob->setBounds (0, 0, 100, 118);
+
+    const juce::Point<float> grip (50.0f, 50.0f);
+    const auto now = juce::Time::getCurrentTime();
+    const auto pressed = [&] (juce::Point<float> at)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
+                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &knob->slider,
+                                 &knob->slider, now, grip, now, 1, at != grip);
+    };
+    knob->slider.mouseDown (pressed (grip));
+    knob->slider.mouseDrag (pressed (grip.translated (25.0f, 0.0f)));
+    knob.reset();
+
+    EXPECT_EQ (gestures.sequence(), "begin change end");
+}
+
 //==============================================================================
 struct LayoutCase
 {

@@ -236,12 +236,14 @@ TEST (ScreenSizedArt, WhileResizingThePanelIsCopiedQuicklyUntilTheSizeSettles)
     auto* panel = editor.getSkin().panel;
     ASSERT_NE (panel, nullptr);
 
+    // A small window, the panel at a third of its design size and then a little less: its
+    // text and fine lines tell nearest pixels from resampled ones on every screen.
     for (const auto physicalScale : { 1.0f, 1.5f, 2.0f, 3.0f })
     {
         SCOPED_TRACE (physicalScale);
-        editor.setSize (1080, 810); // the 2x panel at 0.75
+        editor.setSize (240, 180);
         ASSERT_TRUE (editor.isResizing());
-        editor.setSize (1008, 756);
+        editor.setSize (224, 168);
         const auto quick = paintToImage (editor, physicalScale);
         const auto expected = drawStraight ({ quick.getWidth(), quick.getHeight() }, physicalScale, editor.getDesignArea(),
                                             physicalScale * editor.getDesignScale(), { panel });
