@@ -1,4 +1,5 @@
 #include "HostDescription.h"
+#include "TamselProcessor.h"
 
 // The wrapper's own defaults for settings that the build does not define.
 #ifndef JucePlugin_AAXDisableAudioSuite
@@ -245,7 +246,7 @@ HostDescription describeTamselForAax()
     return describeForAax ([]
                            {
                                juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_AAX);
-                               std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+                               std::unique_ptr<juce::AudioProcessor> processor (std::make_unique<TamselProcessor>());
                                juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
                                return processor;
                            });

@@ -84,7 +84,7 @@ using ProcessorFactory = std::function<std::unique_ptr<juce::AudioProcessor>()>;
 // for each instance; the factory stands for both.
 HostDescription describeForAax (const ProcessorFactory& makeProcessor);
 
-// The description of this plug-in, with processors from createPluginFilter made as
+// The description of this plug-in, with its processors made as
 // the AAX wrapper makes them.
 HostDescription describeTamselForAax();
 

@@ -1,6 +1,6 @@
 #include "TamselProcessor.h"
+#include "DistanceParameter.h"
 #include "Identity.h"
-#include "face/TamselEditor.h"
 #include <cmath>
 
 namespace
@@ -39,7 +39,7 @@ TamselProcessor::TamselProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, stateTreeType, createParameterLayout())
 {
-    distanceValue = parameters.getRawParameterValue ("distance");
+    distanceValue = parameters.getRawParameterValue (tamsel::distance::parameterId);
 }
 
 const juce::String TamselProcessor::getName() const
@@ -89,7 +89,8 @@ void TamselProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (int channel = 0; channel < numIns; ++channel)
         boundInputSamples (buffer.getWritePointer (channel), numSamples);
 
-    street.targetDistance = juce::jlimit (8.0, 80.0, (double) distanceValue->load());
+    street.targetDistance = juce::jlimit ((double) tamsel::distance::minimumMetres, (double) tamsel::distance::maximumMetres,
+                                         (double) distanceValue->load());
 
     if (snapAtNextBlock.exchange (false))
         street.snapToDistance (street.targetDistance);
@@ -178,11 +179,6 @@ bool TamselProcessor::producesMidi() const
     return false;
 }
 
-juce::AudioProcessorEditor* TamselProcessor::createEditor()
-{
-    return new TamselEditor (*this);
-}
-
 bool TamselProcessor::hasEditor() const
 {
     return true;
@@ -219,9 +215,4 @@ bool TamselProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
     return output == juce::AudioChannelSet::stereo()
            && (input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo());
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new TamselProcessor();
 }

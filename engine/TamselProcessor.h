@@ -26,6 +26,8 @@ public:
     bool acceptsMidi() const override;
     bool producesMidi() const override;
 
+    // Defined beside the editor by the plug-in (plugin/TamselPlugin.cpp), which makes the
+    // face, and by engine/NoEditor.cpp for programs without one: the engine never sees the face.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 

@@ -1,6 +1,8 @@
 #include "TamselEditor.h"
 #include "FaceAnimation.h"
 #include "BinaryData.h"
+#include "DistanceParameter.h"
+#include "Identity.h"
 
 namespace
 {
@@ -15,6 +17,12 @@ qz::ArtSource getEmbeddedArt()
 {
     return { BinaryData::namedResourceList, BinaryData::namedResourceListSize, BinaryData::getNamedResource };
 }
+
+// What the header, the logo badge and the about panel print, from the identity settings.
+qz::ProductIdentity getTamselIdentity()
+{
+    return { tamsel::identity::name, tamsel::identity::versionString, tamsel::identity::maker, tamsel::identity::makerUrl };
+}
 } // namespace
 
 TamselEditor::TamselEditor (TamselProcessor& p)
@@ -23,10 +31,10 @@ TamselEditor::TamselEditor (TamselProcessor& p)
 }
 
 TamselEditor::TamselEditor (TamselProcessor& p, const qz::ArtSource& art)
-    : qz::EditorBase (p, art, faceDesignWidth, faceDesignHeight),
+    : qz::EditorBase (p, getTamselIdentity(), art, faceDesignWidth, faceDesignHeight),
       processor (p),
       sceneLayout (readSceneLayout (skin.descriptions)),
-      knob (p.parameters, "distance", "Distance")
+      knob (p.parameters, tamsel::distance::parameterId, "Distance")
 {
     knob.slider.setHelpText (juce::String ("How far along the street the tamsel is, from 8 metres (straight across) to 80. "
                                            "Further away the pavement's notch climbs, the echoes off the walls close in on him, "
@@ -43,7 +51,7 @@ TamselEditor::TamselEditor (TamselProcessor& p, const qz::ArtSource& art)
     addChildComponent (readout);
     readout.setVisible (false);
 
-    if (auto* distance = processor.parameters.getParameter ("distance"))
+    if (auto* distance = processor.parameters.getParameter (tamsel::distance::parameterId))
         shownDistance = smoothedDistance = distance->getValue();
 
     lastBlockCount = (int) processor.outputMeter.read().blocks;

@@ -1,6 +1,7 @@
 // The face's animation: the card rocks with the output level and glides to the
 // distance; each frame repaints only what moved, and nothing when nothing did.
 #include "TamselEditor.h"
+#include "DistanceParameter.h"
 #include "FaceAnimation.h"
 
 namespace
@@ -76,7 +77,7 @@ void TamselEditor::advance (float dt)
     bobAngle = smoothTowards (bobAngle, tiltTarget, dt, tiltSeconds);
 
     // The parameter is always there; without it the card just stays where it is.
-    const auto* distance = processor.parameters.getParameter ("distance");
+    const auto* distance = processor.parameters.getParameter (tamsel::distance::parameterId);
     const auto p = distance != nullptr ? distance->getValue() : smoothedDistance;
     smoothedDistance = smoothTowards (smoothedDistance, p, dt, distanceSeconds);
 

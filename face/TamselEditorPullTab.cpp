@@ -1,5 +1,6 @@
 // The pull tab: an invisible vertical slider over the paper tab, bound to "distance".
 #include "TamselEditor.h"
+#include "DistanceParameter.h"
 #include "qz/FocusRing.h"
 
 namespace
@@ -47,7 +48,7 @@ void TamselEditor::setUpPullTab()
     pullTab.setWantsKeyboardFocus (true);
     pullTab.setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
 
-    if (auto* distance = processor.parameters.getParameter ("distance"))
+    if (auto* distance = processor.parameters.getParameter (tamsel::distance::parameterId))
     {
         pullTabAttachment = std::make_unique<juce::SliderParameterAttachment> (*distance, pullTab, nullptr);
 

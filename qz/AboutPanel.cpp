@@ -8,32 +8,23 @@ namespace
     constexpr int blockHeight = 166;
 } // namespace
 
-juce::URL EditorBase::AboutPanel::getMakerWebPage()
-{
-    return juce::URL (JucePlugin_ManufacturerWebsite);
-}
-
-juce::String EditorBase::AboutPanel::getMakerWebAddress()
-{
-    return getMakerWebPage().getDomain();
-}
-
-EditorBase::AboutPanel::AboutPanel()
-    : webButton (getMakerWebAddress()),
+EditorBase::AboutPanel::AboutPanel (const ProductIdentity& identity)
+    : makerWebPage (identity.makerWebPage),
+      webButton (getMakerWebAddress()),
       closeButton ("Close")
 {
     setOpaque (true);
     setLookAndFeel (&lookAndFeel);
 
-    titleLabel.setText (JucePlugin_Name, juce::dontSendNotification);
+    titleLabel.setText (identity.name, juce::dontSendNotification);
     titleLabel.setFont (makeBoldFont (26.0f));
     titleLabel.setColour (juce::Label::textColourId, Palette::text);
 
-    versionLabel.setText (juce::String ("Version ") + JucePlugin_VersionString, juce::dontSendNotification);
+    versionLabel.setText ("Version " + identity.versionString, juce::dontSendNotification);
     versionLabel.setFont (makeFont (13.0f));
     versionLabel.setColour (juce::Label::textColourId, Palette::textDim);
 
-    creditLabel.setText (juce::String ("Free, from ") + JucePlugin_Manufacturer + ".", juce::dontSendNotification);
+    creditLabel.setText ("Free, from " + identity.maker + ".", juce::dontSendNotification);
     creditLabel.setFont (makeFont (14.0f));
     creditLabel.setColour (juce::Label::textColourId, Palette::textDim);
 

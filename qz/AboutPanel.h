@@ -12,17 +12,17 @@ namespace qz
 class EditorBase::AboutPanel : public juce::Component
 {
 public:
-    AboutPanel();
+    explicit AboutPanel (const ProductIdentity& identity);
     ~AboutPanel() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** The maker's web page from the identity settings; the only address the panel opens. */
-    static juce::URL getMakerWebPage();
+    /** The maker's web page from the product's identity; the only address the panel opens. */
+    juce::URL getMakerWebPage() const { return makerWebPage; }
 
     /** The web address as shown: the host name alone. */
-    static juce::String getMakerWebAddress();
+    juce::String getMakerWebAddress() const { return makerWebPage.getDomain(); }
 
     /** Opens the maker's web page; the default browser unless a test replaces it. */
     std::function<void (const juce::URL&)> openWebPage = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
@@ -34,6 +34,7 @@ public:
     juce::TextButton& getCloseButton() noexcept { return closeButton; }
 
 private:
+    const juce::URL makerWebPage;
     LookAndFeel lookAndFeel;
     juce::Label titleLabel;
     juce::Label versionLabel;

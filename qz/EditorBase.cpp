@@ -14,11 +14,13 @@ namespace
     constexpr int settleMilliseconds = 250;
 } // namespace
 
-EditorBase::EditorBase (juce::AudioProcessor& p, const ArtSource& artSource, int width, int height)
+EditorBase::EditorBase (juce::AudioProcessor& p, const ProductIdentity& productIdentity, const ArtSource& artSource,
+                        int width, int height)
     : juce::AudioProcessorEditor (p),
+      identity (productIdentity),
       cache (ArtStoreCache::getShared()),
       skin (*cache->getStore (artSource)),
-      logo (JucePlugin_Manufacturer),
+      logo (identity.maker),
       designWidth (width),
       designHeight (height)
 {
@@ -26,7 +28,7 @@ EditorBase::EditorBase (juce::AudioProcessor& p, const ArtSource& artSource, int
     setLookAndFeel (&lookAndFeel);
 
     logo.skin = &skin;
-    logo.setTitle (JucePlugin_Manufacturer);
+    logo.setTitle (identity.maker);
     logo.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     logo.onClick = [this] { showAbout(); };
     addChildComponent (logo, -1);
@@ -34,8 +36,8 @@ EditorBase::EditorBase (juce::AudioProcessor& p, const ArtSource& artSource, int
     setOpaque (true);
 }
 
-EditorBase::EditorBase (juce::AudioProcessor& p, int width, int height)
-    : EditorBase (p, ArtSource {}, width, height)
+EditorBase::EditorBase (juce::AudioProcessor& p, const ProductIdentity& productIdentity, int width, int height)
+    : EditorBase (p, productIdentity, ArtSource {}, width, height)
 {
 }
 
@@ -257,7 +259,7 @@ void EditorBase::showAbout()
 {
     if (aboutPanel == nullptr)
     {
-        aboutPanel = std::make_unique<AboutPanel>();
+        aboutPanel = std::make_unique<AboutPanel> (identity);
         addChildComponent (*aboutPanel, -1);
     }
 
@@ -336,11 +338,11 @@ void EditorBase::paintHeader (juce::Graphics& g)
 
     g.setColour (Palette::text);
     g.setFont (makeBoldFont (layout.titleFontHeight));
-    g.drawText (JucePlugin_Name, layout.titleBox, juce::Justification::centredLeft, true);
+    g.drawText (identity.name, layout.titleBox, juce::Justification::centredLeft, true);
 
     g.setColour (Palette::textDim);
     g.setFont (makeFont (layout.versionFontHeight));
-    g.drawText (juce::String ("v") + JucePlugin_VersionString, layout.versionBox, juce::Justification::centredRight, true);
+    g.drawText ("v" + identity.versionString, layout.versionBox, juce::Justification::centredRight, true);
 
     g.setColour (Palette::outline);
     g.drawHorizontalLine (layout.ruleY, (float) layout.ruleLeft, (float) layout.ruleRight);

@@ -4,6 +4,7 @@
 #include "qz/ControlProperties.h"
 #include "qz/LookAndFeel.h"
 #include "qz/Palette.h"
+#include "qz/ProductIdentity.h"
 #include "qz/ScreenSizedArt.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
@@ -40,10 +41,11 @@ public:
         Skin* skin = nullptr;
     };
 
-    EditorBase (juce::AudioProcessor& processor, const ArtSource& artSource, int designWidth, int designHeight);
+    EditorBase (juce::AudioProcessor& processor, const ProductIdentity& identity, const ArtSource& artSource,
+                int designWidth, int designHeight);
 
     /** An editor without art: the header, no badge, every control in its vector look. */
-    EditorBase (juce::AudioProcessor& processor, int designWidth, int designHeight);
+    EditorBase (juce::AudioProcessor& processor, const ProductIdentity& identity, int designWidth, int designHeight);
 
     ~EditorBase() override;
 
@@ -129,12 +131,14 @@ public:
     const Skin& getSkin() const noexcept { return skin; }
 
     AboutPanel* getAboutPanel() const noexcept { return aboutPanel.get(); }
+    const ProductIdentity& getIdentity() const noexcept { return identity; }
     const LogoBadge& getLogoBadge() const noexcept { return logo; }
 
 protected:
     void drawBackdrop (juce::Graphics& g);
 
 private:
+    const ProductIdentity identity;
     std::unique_ptr<AboutPanel> aboutPanel;
     std::shared_ptr<ArtStoreCache> cache;
 

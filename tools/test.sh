@@ -21,7 +21,9 @@ cmake --build build-sanitize --parallel "$jobs"
 ctest --test-dir build-sanitize --output-on-failure --no-tests=error --parallel "$jobs"
 
 # The engine under ThreadSanitizer and UndefinedBehaviorSanitizer together, in one
-# instrumented build (at -O1, to keep JUCE's build short): the test that runs audio
+# instrumented build (at -O1, to keep JUCE's build short). These targets link the engine
+# alone, so this build also shows that the engine builds without qz and the face: neither
+# is compiled here. The test that runs audio
 # blocks, state saves and restores and parameter changes at once, then the saved state's
 # tests, where hostile blocks and numbers of any length go through the guard, our number
 # reader and JUCE's XML reader. Any report fails the run.

@@ -3,6 +3,7 @@
 #include "TamselEditorProbe.h"
 #include "EditorContext.h"
 #include "support/GestureRecorder.h"
+#include "Identity.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -39,6 +40,18 @@ TEST_F (FaceEditor, ProcessorOpensTheFace)
     auto* face = dynamic_cast<TamselEditor*> (editor.get());
     ASSERT_NE (face, nullptr);
     EXPECT_TRUE (face->hasFaceArt());
+}
+
+TEST_F (FaceEditor, GivesTheFrameworkTheIdentitySettings)
+{
+    auto editor = makeEditor();
+    const auto& identity = editor->getIdentity();
+
+    EXPECT_EQ (identity.name, juce::String (tamsel::identity::name));
+    EXPECT_EQ (identity.versionString, juce::String (tamsel::identity::versionString));
+    EXPECT_EQ (identity.maker, juce::String (tamsel::identity::maker));
+    EXPECT_EQ (identity.makerWebPage, juce::String (tamsel::identity::makerUrl));
+    EXPECT_EQ (editor->getLogoBadge().getName(), "Orvane Audio");
 }
 
 TEST_F (FaceEditor, PullTabTellsAssistiveTechnologyWhatItIs)

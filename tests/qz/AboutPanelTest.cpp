@@ -1,5 +1,4 @@
 #include "EditorTestSupport.h"
-#include "Identity.h"
 
 using namespace qztest;
 
@@ -49,12 +48,11 @@ INSTANTIATE_TEST_SUITE_P (AboutPanel, AboutPanelLayoutTest,
 
 TEST (AboutPanel, ShowsTheIdentity)
 {
-    qz::EditorBase::AboutPanel panel;
+    qz::EditorBase::AboutPanel panel (testIdentity());
 
-    EXPECT_EQ (panel.getTitleLabel().getText(), juce::String (tamsel::identity::name));
-    EXPECT_EQ (panel.getVersionLabel().getText(), "Version " + juce::String (tamsel::identity::versionString));
-    EXPECT_EQ (panel.getCreditLabel().getText(), "Free, from " + juce::String (tamsel::identity::maker) + ".");
-    EXPECT_EQ (panel.getCreditLabel().getText(), "Free, from Orvane Audio.");
+    EXPECT_EQ (panel.getTitleLabel().getText(), "Testbed");
+    EXPECT_EQ (panel.getVersionLabel().getText(), "Version 2.7.13");
+    EXPECT_EQ (panel.getCreditLabel().getText(), "Free, from Example Works.");
 
     EXPECT_FLOAT_EQ (panel.getTitleLabel().getFont().getHeight(), 26.0f);
     EXPECT_EQ (panel.getTitleLabel().getFont().getTypefaceStyle(), "Bold");
@@ -66,7 +64,7 @@ TEST (AboutPanel, ShowsTheIdentity)
     EXPECT_EQ (panel.getTitleLabel().getJustificationType(), juce::Justification (juce::Justification::centred));
 
     // The button shows the host name alone and names the page it opens.
-    const auto host = juce::String (tamsel::identity::makerHost);
+    const juce::String host ("example.org");
     EXPECT_EQ (panel.getWebButton().getButtonText(), host);
     EXPECT_EQ (panel.getWebButton().getName(), host);
     EXPECT_EQ (panel.getWebButton().getTitle(), "Open " + host);
@@ -81,7 +79,7 @@ TEST (AboutPanel, ShowsTheIdentity)
 
 TEST (AboutPanel, WebButtonOpensOnlyTheMakersHttpsPage)
 {
-    qz::EditorBase::AboutPanel panel;
+    qz::EditorBase::AboutPanel panel (testIdentity());
     std::vector<juce::String> opened;
     panel.openWebPage = [&] (const juce::URL& url) { opened.push_back (url.toString (true)); };
     panel.setVisible (true);
@@ -89,10 +87,25 @@ TEST (AboutPanel, WebButtonOpensOnlyTheMakersHttpsPage)
     panel.getWebButton().onClick();
 
     ASSERT_EQ (opened.size(), 1u);
-    EXPECT_EQ (opened.front(), juce::String (tamsel::identity::makerUrl));
-    EXPECT_TRUE (opened.front().startsWith ("https://"));
-    EXPECT_TRUE (juce::URL (opened.front()).getDomain() == juce::String (tamsel::identity::makerHost));
+    EXPECT_EQ (opened.front(), "https://example.org/testbed");
     EXPECT_TRUE (panel.isVisible()) << "the panel stays";
+}
+
+TEST (AboutPanel, WebButtonOpensNoPageButAnHttpsOne)
+{
+    for (const auto* page : { "http://example.org/testbed", "file:///etc/passwd", "" })
+    {
+        SCOPED_TRACE (page);
+        auto identity = testIdentity();
+        identity.makerWebPage = page;
+        qz::EditorBase::AboutPanel panel (identity);
+        std::vector<juce::String> opened;
+        panel.openWebPage = [&] (const juce::URL& url) { opened.push_back (url.toString (true)); };
+
+        panel.getWebButton().onClick();
+
+        EXPECT_TRUE (opened.empty());
+    }
 }
 
 TEST (AboutPanel, BadgeShowsTheSamePanelAgainAfterClose)
@@ -128,7 +141,7 @@ TEST (AboutPanel, BadgeShowsTheSamePanelAgainAfterClose)
 
 TEST (AboutPanel, PaintsTheStripAndTheBackground)
 {
-    qz::EditorBase::AboutPanel panel;
+    qz::EditorBase::AboutPanel panel (testIdentity());
     panel.setSize (720, 540);
     const auto image = paintToImage (panel);
 

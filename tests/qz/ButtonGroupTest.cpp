@@ -218,7 +218,7 @@ TEST (ButtonGroupInEditor, TheHostLearnsTheParameterOfAnyPressedButton)
     const auto bandIndex = processor.parameters.getParameter ("band")->getParameterIndex();
     ASSERT_GE (bandIndex, 0);
 
-    EditorBase editor (processor, 400, 300);
+    EditorBase editor (processor, ProductIdentity {}, 400, 300);
     ButtonGroup group (processor.parameters, "band", "Band");
     editor.addAndMakeVisible (group);
 

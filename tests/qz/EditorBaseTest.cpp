@@ -1,5 +1,4 @@
 #include "EditorTestSupport.h"
-#include "Identity.h"
 #include "qz/FocusRing.h"
 
 using namespace qztest;
@@ -43,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P (EditorBase, DesignAreaTest,
 TEST (EditorBase, DesignWithoutSizeUsesTheWholeWindow)
 {
     TestProcessor processor;
-    qz::EditorBase editor (processor, 0, 540);
+    qz::EditorBase editor (processor, testIdentity(), 0, 540);
     editor.setSize (500, 300);
 
     EXPECT_EQ (editor.getDesignArea(), juce::Rectangle<int> (0, 0, 500, 300));
@@ -227,8 +226,8 @@ TEST (EditorBase, BadgeFollowsTheLogoArtOnEveryLayoutPass)
     withLogo.setSize (1080, 810);
     EXPECT_TRUE (withLogo.getLogoBadge().isVisible());
     EXPECT_EQ (withLogo.getLogoBadge().getBounds(), juce::Rectangle<int> (1005, 735, 66, 66));
-    EXPECT_EQ (withLogo.getLogoBadge().getName(), juce::String (tamsel::identity::maker));
-    EXPECT_EQ (withLogo.getLogoBadge().getTitle(), juce::String (tamsel::identity::maker));
+    EXPECT_EQ (withLogo.getLogoBadge().getName(), "Example Works");
+    EXPECT_EQ (withLogo.getLogoBadge().getTitle(), "Example Works");
 
     BareEditor withoutLogo (processor, ArtSet::panelOnly);
     withoutLogo.setSize (720, 540);
@@ -368,7 +367,7 @@ class KnobEditor : public qz::EditorBase
 {
 public:
     explicit KnobEditor (TestProcessor& p)
-        : qz::EditorBase (p, artSource (ArtSet::none), 720, 540),
+        : qz::EditorBase (p, testIdentity(), artSource (ArtSet::none), 720, 540),
           knob (p.parameters, "level", "Level")
     {
         addAndMakeVisible (knob);

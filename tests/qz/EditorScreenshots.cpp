@@ -12,7 +12,7 @@ class DemoEditor : public qz::EditorBase
 {
 public:
     DemoEditor (TestProcessor& p, ArtSet set)
-        : qz::EditorBase (p, artSource (set), 720, 540),
+        : qz::EditorBase (p, testIdentity(), artSource (set), 720, 540),
           knob (p.parameters, "level", "Level")
     {
         knob.setSkin (&skin, "knob");

@@ -48,6 +48,14 @@ public:
 juce::Image makeStrip (int frameCount, int frameWidth, int frameHeight);
 juce::Colour frameColour (int frameIndex);
 
+/** The product the test editors belong to: not this plug-in, so that what qz prints can
+    only have come from the record it was given. */
+inline const qz::ProductIdentity& testIdentity()
+{
+    static const qz::ProductIdentity identity { "Testbed", "2.7.13", "Example Works", "https://example.org/testbed" };
+    return identity;
+}
+
 /** Which art a test editor gets. */
 enum class ArtSet
 {
@@ -67,7 +75,7 @@ class BareEditor : public qz::EditorBase
 {
 public:
     BareEditor (juce::AudioProcessor& p, ArtSet set, int width = 720, int height = 540)
-        : qz::EditorBase (p, artSource (set), width, height)
+        : qz::EditorBase (p, testIdentity(), artSource (set), width, height)
     {
     }
 

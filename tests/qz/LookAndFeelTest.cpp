@@ -213,9 +213,13 @@ TEST (LookAndFeel, SmallVectorKnobsDrawNoPointerOnTheWrongSide)
 
         // (A pointer cut to under a pixel may leave no pixel strong enough to count.)
         if (! c.pointer)
+        {
             EXPECT_EQ (pointerPixels, 0);
+        }
         else if (k.pointerLength >= 1.0f)
+        {
             EXPECT_GT (pointerPixels, 0);
+        }
 
         // Its inner end stops at the centre, never past it.
         if (c.pointer)

@@ -17,7 +17,7 @@
 #     --runs N               runs (default 20)
 #     --watchdog SECONDS     a run longer than this is a hang (default 60)
 #     --bundles DIR          folder with VST3/ and LV2/ bundles
-#                            (default build/engine/Tamsel_artefacts/Release)
+#                            (default build/plugin/Tamsel_artefacts/Release)
 #     --out DIR              logs, stacks and counts (default a new /tmp folder)
 #     --keep                 keep the sessions
 #     --preload LIBS         LD_PRELOAD for the export only (diagnostic shims;
@@ -37,7 +37,7 @@ plugin=vst3
 off=0
 runs=20
 watchdog=60
-bundles="$repo/build/engine/Tamsel_artefacts/Release"
+bundles="$repo/build/plugin/Tamsel_artefacts/Release"
 out=""
 keep=0
 preload=""

@@ -107,7 +107,15 @@ int main (int argc, char** argv)
 {
     catchStopSignals();
     cleanUpOnFaults();
-    juce::ScopedJuceInitialiser_GUI juce; // the processor's parameter state runs a timer
+    // The processor's parameter state runs a timer: it needs JUCE's message manager (no
+    // loop runs, nothing is drawn), and its thread is stopped with JUCE's other
+    // process-wide objects before exit.
+    juce::MessageManager::getInstance();
+    const auto juceShutdown = juce::ScopeGuard { []
+                                                 {
+                                                     juce::DeletedAtShutdown::deleteAll();
+                                                     juce::MessageManager::deleteInstance();
+                                                 } };
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
