@@ -11,7 +11,7 @@ namespace tamsel::test
 {
 enum class CostClass
 {
-    rawLessThanInAValue,    // written back as "&lt;", four times as long
+    rawGreaterThanInAValue, // written back as "&gt;", four times as long
     rawAmpersandInAValue,   // the same for "&amp;" (a raw '&' is refused, so "&amp;" as read)
     entityReferences,       // "&lt;" in a value: JUCE appends each decoded character alone
     characterReferences,    // "&#128512;": one character, written back as ten bytes
@@ -29,7 +29,7 @@ enum class CostClass
 inline const std::vector<std::pair<const char*, CostClass>>& allCostClasses()
 {
     static const std::vector<std::pair<const char*, CostClass>> classes {
-        { "RawLessThanInAValue", CostClass::rawLessThanInAValue },
+        { "RawGreaterThanInAValue", CostClass::rawGreaterThanInAValue },
         { "RawAmpersandInAValue", CostClass::rawAmpersandInAValue },
         { "EntityReferences", CostClass::entityReferences },
         { "CharacterReferences", CostClass::characterReferences },
@@ -86,7 +86,7 @@ inline juce::MemoryBlock makeCostBlock (CostClass costClass, size_t blockBytes)
 
     switch (costClass)
     {
-        case CostClass::rawLessThanInAValue: body = fillValue ("<X v=\"", "<", "\"/>"); break;
+        case CostClass::rawGreaterThanInAValue: body = fillValue ("<X v=\"", ">", "\"/>"); break;
         case CostClass::rawAmpersandInAValue: body = fillValue ("<X v=\"", "&amp;", "\"/>"); break;
         case CostClass::entityReferences: body = fillValue ("<X v=\"", "&lt;", "\"/>"); break;
         case CostClass::characterReferences: body = fillValue ("<X v=\"", "&#128512;", "\"/>"); break;
