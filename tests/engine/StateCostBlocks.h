@@ -18,6 +18,7 @@ enum class CostClass
     nonAsciiText,           // four-byte UTF-8 characters, written back as references
     quotesInAValue,         // '"' inside a single-quoted value, written back as "&quot;"
     manyAttributes,         // distinct names on one element, in falling order
+    similarAttributeNames,  // as many long attribute names on one element as accepted, alike up to their ends
     manyElements,           // distinct empty elements below the root, in falling order
     deepNesting,            // chains of elements nested as deep as the text allows
     // The same costs as far as a load accepts them, the rest of the block filled:
@@ -36,6 +37,7 @@ inline const std::vector<std::pair<const char*, CostClass>>& allCostClasses()
         { "NonAsciiText", CostClass::nonAsciiText },
         { "QuotesInAValue", CostClass::quotesInAValue },
         { "ManyAttributes", CostClass::manyAttributes },
+        { "SimilarAttributeNames", CostClass::similarAttributeNames },
         { "ManyElements", CostClass::manyElements },
         { "DeepNesting", CostClass::deepNesting },
         { "ReferencesAtTheLimit", CostClass::referencesAtTheLimit },
@@ -98,6 +100,17 @@ inline juce::MemoryBlock makeCostBlock (CostClass costClass, size_t blockBytes)
             body = "<X";
             for (int n = 26 * 26 * 26 * 26 - 1; body.size() + 9 + 3 <= room; --n)
                 body += " " + letterName (n) + "=\"\"";
+            body += "/>";
+            break;
+        }
+
+        case CostClass::similarAttributeNames:
+        {
+            const auto count = (size_t) state::maximumAttributesPerElement;
+            const auto nameBytes = room / count - 16;
+            body = "<X";
+            for (size_t n = 0; n < count; ++n)
+                body += " " + std::string (nameBytes, 'n') + letterName ((int) n) + "=\"\"";
             body += "/>";
             break;
         }
