@@ -63,21 +63,6 @@ size_t utf8SequenceLength (const unsigned char* bytes, size_t available) noexcep
     return length;
 }
 
-bool isShortestFormUtf8 (const unsigned char* bytes, size_t numBytes) noexcept
-{
-    for (size_t position = 0; position < numBytes;)
-    {
-        const auto length = utf8SequenceLength (bytes + position, numBytes - position);
-
-        if (length == 0)
-            return false;
-
-        position += length;
-    }
-
-    return true;
-}
-
 bool isSpace (unsigned char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool isLetter (unsigned char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit (unsigned char c) noexcept { return c >= '0' && c <= '9'; }
@@ -102,9 +87,9 @@ struct Span
     size_t length = 0;
 };
 
-// One pass over valid UTF-8 text, by XML's grammar restricted to the plain forms in
-// XmlGuard.h. Names are ASCII, so everything outside text, values and comments is
-// read byte by byte. Open elements are kept on a stack of fixed size, and so are the
+// One pass over the text, by XML's grammar restricted to the plain forms in XmlGuard.h.
+// Names are ASCII, so everything outside text, values and comments is read byte by
+// byte, and only these three hold other characters, whose UTF-8 is checked there. Open elements are kept on a stack of fixed size, and so are the
 // attribute names of the element being read, so nothing is allocated.
 class PlainXmlReader
 {
@@ -140,6 +125,24 @@ private:
     {
         verdict = why;
         return false;
+    }
+
+    // Steps over one character of text, a value or a comment.
+    bool skipCharacter() noexcept
+    {
+        if (text[position] < 0x80)
+        {
+            ++position;
+            return true;
+        }
+
+        const auto length = utf8SequenceLength (text + position, end - position);
+
+        if (length == 0)
+            return refuse (XmlVerdict::notUtf8);
+
+        position += length;
+        return true;
     }
 
     bool skipSpace() noexcept
@@ -272,9 +275,9 @@ private:
     // After "<!--": the comment's text holds no "--", and "-->" ends it.
     bool readComment() noexcept
     {
-        for (; position + 1 < end; ++position)
+        while (position < end)
         {
-            if (text[position] == '-' && text[position + 1] == '-')
+            if (startsWith ("--"))
             {
                 if (byteAt (position + 2) != '>')
                     return refuse (XmlVerdict::malformed);
@@ -282,6 +285,9 @@ private:
                 position += 3;
                 return true;
             }
+
+            if (! skipCharacter())
+                return false;
         }
 
         return refuse (XmlVerdict::malformed);
@@ -379,15 +385,8 @@ private:
             if (c == '<')
                 return refuse (XmlVerdict::malformed);
 
-            if (c == '&')
-            {
-                if (! readReference())
-                    return false;
-            }
-            else
-            {
-                ++position;
-            }
+            if (! (c == '&' ? readReference() : skipCharacter()))
+                return false;
         }
 
         return refuse (XmlVerdict::malformed);
@@ -418,7 +417,7 @@ private:
             if (! spaced || ! readName (attribute) || ! countName())
                 return false;
 
-            if (attributes == limits.maximumAttributes)
+            if (attributes >= limits.maximumAttributes)
                 return refuse (XmlVerdict::tooCostly);
 
             for (int i = 0; i < attributes; ++i)
@@ -460,18 +459,11 @@ private:
     {
         while (position < end && text[position] != '<')
         {
-            if (text[position] == '&')
-            {
-                if (! readReference())
-                    return false;
-
-                continue;
-            }
-
             if (startsWith ("]]>"))
                 return refuse (XmlVerdict::malformed);
 
-            ++position;
+            if (! (text[position] == '&' ? readReference() : skipCharacter()))
+                return false;
         }
 
         return true;
@@ -516,7 +508,7 @@ private:
 
             if (opened)
             {
-                if (depth == limits.maximumDepth)
+                if (depth >= limits.maximumDepth)
                     return refuse (XmlVerdict::tooDeep);
 
                 openElements[(size_t) depth++] = name;
@@ -545,11 +537,6 @@ XmlVerdict checkStateXml (const char* text, size_t numBytes, const XmlLimits& li
     if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, numBytes)))
         numBytes = (size_t) (zero - text);
 
-    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
-
-    if (! isShortestFormUtf8 (bytes, numBytes))
-        return XmlVerdict::notUtf8;
-
-    return PlainXmlReader (bytes, numBytes, limits).run();
+    return PlainXmlReader (reinterpret_cast<const unsigned char*> (text), numBytes, limits).run();
 }
 } // namespace tamsel::state

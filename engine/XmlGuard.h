@@ -40,8 +40,8 @@ struct XmlLimits
 enum class XmlVerdict
 {
     plain,                 // well-formed plain XML within the limits
-    notUtf8,               // not valid shortest-form UTF-8
-    malformed,             // not well-formed XML (or a name that is not ASCII)
+    notUtf8,               // text, a value or a comment that is not valid shortest-form UTF-8
+    malformed,             // not well-formed XML, or a byte beyond ASCII in markup
     declaration,           // a DOCTYPE or other <! declaration, or a CDATA section
     processingInstruction, // a <? ... ?> other than the XML declaration at the start
     reference,             // an entity other than XML's five, or a reference to no character
