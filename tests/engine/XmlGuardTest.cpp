@@ -71,7 +71,7 @@ TEST_P (XmlVerdicts, JudgesTheText)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Plain, XmlVerdicts,
+    XmlGuardPlain, XmlVerdicts,
     testing::Values (
         VerdictRow { "ASave", save, XmlVerdict::plain },
         VerdictRow { "NoDeclaration", "<STATE><PARAM id=\"distance\" value=\"40\"/></STATE>", XmlVerdict::plain },
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const auto& row) { return std::string (row.param.name); });
 
 INSTANTIATE_TEST_SUITE_P (
-    Refused, XmlVerdicts,
+    XmlGuardRefused, XmlVerdicts,
     testing::Values (
         VerdictRow { "Empty", "", XmlVerdict::malformed },
         VerdictRow { "SpaceOnly", " \n", XmlVerdict::malformed },
@@ -201,7 +201,7 @@ TEST_P (XmlLimitCounts, AcceptAtTheLimitAndRefuseBelow)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Limits, XmlLimitCounts,
+    XmlGuardLimits, XmlLimitCounts,
     testing::Values (
         LimitRow { "DepthOfASave", save, &XmlLimits::maximumDepth, 1, XmlVerdict::tooDeep },
         LimitRow { "DepthCountsOpenElements", "<A><B><C></C></B><D/></A>", &XmlLimits::maximumDepth, 3, XmlVerdict::tooDeep },
