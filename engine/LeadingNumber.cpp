@@ -1,56 +1,74 @@
 #include "LeadingNumber.h"
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
-#include <string>
 
 namespace tamsel::state
 {
 namespace
 {
-// ASCII letters only, in either case, as JUCE compares them here.
-bool startsWithLetters (juce::String::CharPointerType text, const char* lowerCaseLetters)
+bool isDigit (char c) { return c >= '0' && c <= '9'; }
+
+// ASCII letters only, in either case.
+bool startsWithLetters (const char* text, const char* lowerCaseLetters)
 {
     for (; *lowerCaseLetters != 0; ++lowerCaseLetters, ++text)
-    {
-        auto c = *text;
-
-        if (c >= 'A' && c <= 'Z')
-            c += 'a' - 'A';
-
-        if (c != (juce::juce_wchar) *lowerCaseLetters)
+        if (*text == 0 || (*text | 0x20) != *lowerCaseLetters)
             return false;
-    }
 
     return true;
 }
 
-bool isDigit (juce::juce_wchar c)
+const char* endOfDigits (const char* text)
 {
-    return c >= '0' && c <= '9';
+    while (isDigit (*text))
+        ++text;
+
+    return text;
 }
 
-// Far beyond any double's decimal exponent (about -324 to 309) and far from the
-// limits of the integer that holds it.
+// Far beyond any double's decimal exponent (about -324 to 309) and far from the limits
+// of the integer that holds it.
 constexpr int64_t exponentLimit = 100000;
 
-// Enough significant digits to round any decimal text correctly: the exact halfway
-// point between two doubles never needs more than 767. The digits dropped beyond
-// these count only as "something non-zero follows".
-constexpr size_t digitsKept = 800;
+// The written exponent, stopped at the limit: enough to tell which way a number that
+// no double holds lies.
+int64_t readExponent (const char* digits, const char* digitsEnd, bool negative)
+{
+    int64_t exponent = 0;
+
+    for (; digits != digitsEnd && exponent < exponentLimit; ++digits)
+        exponent = exponent * 10 + (*digits - '0');
+
+    return negative ? -exponent : exponent;
+}
+
+// Whether a decimal number whose significand is written in [first, last) (digits and
+// at most one point, not all zeros) times 10^exponent is at least 1.
+bool isAtLeastOne (const char* first, const char* last, int64_t exponent)
+{
+    const auto point = std::find (first, last, '.');
+    const auto wholeDigits = std::find_if (first, point, [] (char c) { return c != '0'; });
+
+    if (wholeDigits != point)
+        return exponent + (point - wholeDigits) > 0;
+
+    // Only zeros before the point: count those after it up to the first other digit.
+    const auto fractionStart = point == last ? last : point + 1;
+    const auto firstNonZero = std::find_if (fractionStart, last, [] (char c) { return c != '0'; });
+    return exponent - (firstNonZero - fractionStart) > 0;
+}
 } // namespace
 
 double readLeadingNumber (const juce::String& textToRead)
 {
     constexpr auto infinity = std::numeric_limits<double>::infinity();
-    auto text = textToRead.getCharPointer().findEndOfWhitespace();
-    bool negative = false;
+    const auto* text = juce::CharPointer_UTF8 (textToRead.toRawUTF8()).findEndOfWhitespace().getAddress();
+    const auto negative = *text == '-';
 
     if (*text == '-' || *text == '+')
-    {
-        negative = *text == '-';
         ++text;
-    }
 
     if (startsWithLetters (text, "nan"))
         return std::numeric_limits<double>::quiet_NaN();
@@ -58,89 +76,41 @@ double readLeadingNumber (const juce::String& textToRead)
     if (startsWithLetters (text, "inf"))
         return negative ? -infinity : infinity;
 
-    // The significant digits, without leading zeros, and the power of ten of the
-    // first one: the value is 0.digits times 10^exponent.
-    std::string digits;
-    bool nonZeroDropped = false;
-    int64_t exponent = 0;
-    bool anyDigit = false;
-    bool pointSeen = false;
+    // The number's extent: digits, at most one point, and an exponent only where a
+    // digit follows its 'e' and sign.
+    const auto* wholeEnd = endOfDigits (text);
+    const auto* end = *wholeEnd == '.' ? endOfDigits (wholeEnd + 1) : wholeEnd;
 
-    for (;; ++text)
+    if (end - text == (*wholeEnd == '.' ? 1 : 0))
+        return 0.0; // no digit at all
+
+    const auto* significandEnd = end;
+    const char* exponentDigits = nullptr;
+
+    if (*end == 'e' || *end == 'E')
     {
-        const auto c = *text;
+        const auto* afterSign = end + 1 + (end[1] == '-' || end[1] == '+' ? 1 : 0);
 
-        if (c == '.' && ! pointSeen)
+        if (isDigit (*afterSign))
         {
-            pointSeen = true;
-            continue;
+            exponentDigits = afterSign;
+            end = endOfDigits (afterSign);
         }
-
-        if (! isDigit (c))
-            break;
-
-        anyDigit = true;
-
-        if (digits.empty() && c == '0')
-        {
-            if (pointSeen && exponent > -exponentLimit)
-                --exponent;
-
-            continue;
-        }
-
-        if (! pointSeen && exponent < exponentLimit)
-            ++exponent;
-
-        if (digits.size() < digitsKept)
-            digits.push_back ((char) c);
-        else
-            nonZeroDropped = nonZeroDropped || c != '0';
     }
 
-    if (! anyDigit)
-        return 0.0;
-
-    if (*text == 'e' || *text == 'E')
-    {
-        auto afterE = text + 1;
-        bool negativeExponent = false;
-
-        if (*afterE == '-' || *afterE == '+')
-        {
-            negativeExponent = *afterE == '-';
-            ++afterE;
-        }
-
-        // "4e" and "4e-" are 4: the exponent counts only with a digit.
-        int64_t written = 0;
-
-        for (; isDigit (*afterE); ++afterE)
-            if (written < exponentLimit)
-                written = written * 10 + (int64_t) (*afterE - '0');
-
-        exponent += negativeExponent ? -written : written;
-    }
-
-    if (digits.empty())
-        return negative ? -0.0 : 0.0;
-
-    // 0.1 * 10^310 is already beyond the largest double; 10^-324 rounds to zero.
-    if (exponent > 310)
-        return negative ? -infinity : infinity;
-
-    if (exponent < -330)
-        return negative ? -0.0 : 0.0;
-
-    if (nonZeroDropped)
-        digits.push_back ('1');
-
-    const auto written = "0." + digits + "e" + std::to_string (exponent);
     double value = 0.0;
-    const auto [end, error] = std::from_chars (written.data(), written.data() + written.size(), value);
+    const auto [stop, error] = std::from_chars (text, end, value);
 
     if (error == std::errc::result_out_of_range)
-        value = exponent > 0 ? infinity : 0.0;
+    {
+        // Beyond the largest double or below the smallest: infinite or zero.
+        const auto exponent = exponentDigits == nullptr ? 0 : readExponent (exponentDigits, end, exponentDigits[-1] == '-');
+        value = isAtLeastOne (text, significandEnd, exponent) ? infinity : 0.0;
+    }
+    else if (error != std::errc() || stop != end)
+    {
+        value = 0.0; // not reached: the extent is a number that from_chars reads whole
+    }
 
     return negative ? -value : value;
 }

@@ -20,9 +20,9 @@ bool hasDistanceChild (const juce::ValueTree& tree)
     return std::any_of (tree.begin(), tree.end(), isDistanceNode);
 }
 
-// The XML text of a state block, as JUCE's reader will see it, must be safe to read
-// (see XmlGuard.h). Blocks with a bad header are left to JUCE's reader, which refuses
-// them.
+// The XML text of a state block must be plain XML within the limits (see XmlGuard.h)
+// before JUCE's reader sees it. Blocks with a bad header are left to JUCE's reader,
+// which refuses them.
 bool isSafeToRead (const void* data, int sizeInBytes)
 {
     if (sizeInBytes <= 8)
@@ -37,14 +37,13 @@ bool isSafeToRead (const void* data, int sizeInBytes)
         return true;
 
     return tamsel::state::checkStateXml (static_cast<const char*> (data) + 8,
-                                         (size_t) juce::jmin (sizeInBytes - 8, textLength),
-                                         tamsel::state::maximumStateNesting)
-           == tamsel::state::XmlVerdict::safe;
+                                         (size_t) juce::jmin (sizeInBytes - 8, textLength))
+           == tamsel::state::XmlVerdict::plain;
 }
 
-// A node holding a property twice (which XML forbids, and which JUCE keeps when it
-// reads "value" twice, or "value" beside "base64:value") reads the first and writes
-// the last back, so a save could store another distance than the one in use.
+// A node holding a property twice reads the first and writes the last back, so a
+// save could store another distance than the one in use. The check refuses an
+// attribute written twice; the value tree also reads "base64:value" as "value".
 bool holdsAPropertyTwice (const juce::ValueTree& node)
 {
     const auto count = node.getNumProperties();

@@ -1,13 +1,8 @@
 #include "XmlGuard.h"
-#include <juce_core/juce_core.h>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
-
-// The walk below mirrors JUCE 7.0.5's XML reader step by step; another version may
-// read differently, so an upgrade must review the walk first.
-static_assert (JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 5,
-               "XmlGuard.cpp mirrors JUCE 7.0.5's XmlDocument: review it against this JUCE's reader, then update this check");
 
 namespace tamsel::state
 {
@@ -15,8 +10,8 @@ namespace
 {
 // The length of the well-formed UTF-8 sequence that starts the bytes, or 0: overlong
 // forms, surrogates, code points above U+10FFFF, stray continuation bytes and cut
-// sequences are all refused, since JUCE's decoder reads each of them as something
-// else (C0 BC as '<', a cut sequence by skipping the bytes that follow).
+// sequences are refused, since a lenient decoder reads each of them as something else
+// (C0 BC as '<', a cut sequence by taking the bytes that follow).
 size_t utf8SequenceLength (const unsigned char* bytes, size_t available) noexcept
 {
     const auto lead = bytes[0];
@@ -68,29 +63,15 @@ size_t utf8SequenceLength (const unsigned char* bytes, size_t available) noexcep
     return length;
 }
 
-bool isShortestFormUtf8 (const unsigned char* bytes, size_t numBytes) noexcept
-{
-    for (size_t position = 0; position < numBytes;)
-    {
-        const auto length = utf8SequenceLength (bytes + position, numBytes - position);
-
-        if (length == 0)
-            return false;
-
-        position += length;
-    }
-
-    return true;
-}
-
-bool isValidCharacter (uint64_t codePoint) noexcept
-{
-    return codePoint > 0 && codePoint <= 0x10ffff && (codePoint < 0xd800 || codePoint > 0xdfff);
-}
+bool isSpace (unsigned char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isLetter (unsigned char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit (unsigned char c) noexcept { return c >= '0' && c <= '9'; }
+bool isNameStart (unsigned char c) noexcept { return isLetter (c) || c == '_' || c == ':'; }
+bool isNameCharacter (unsigned char c) noexcept { return isNameStart (c) || isDigit (c) || c == '-' || c == '.'; }
 
 int hexDigitValue (unsigned char c) noexcept
 {
-    if (c >= '0' && c <= '9')
+    if (isDigit (c))
         return c - '0';
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
@@ -99,542 +80,463 @@ int hexDigitValue (unsigned char c) noexcept
     return -1;
 }
 
-// Walks valid UTF-8 text along the same path as JUCE 7.0.5's XmlDocument: the same
-// skipping of white space, comments and processing instructions, the same reading of
-// tags, attributes, quoted values, character references, CDATA and text, and the same
-// recovery after malformed markup (which keeps reading, so it can still nest deeper).
-// Where JUCE recurses, this recurses too, but never past the depth limit. Character
-// classes (white space, letters in names) are JUCE's own, which follow the C library's
-// locale, so both read a name or a gap alike.
-class JuceReaderWalk
+// A stretch of the text: where a name begins and how long it is.
+struct Span
+{
+    size_t start = 0;
+    size_t length = 0;
+};
+
+// One pass over the text, by XML's grammar restricted to the plain forms in XmlGuard.h.
+// Names are ASCII, so everything outside text, values and comments is read byte by
+// byte, and only these three hold other characters, whose UTF-8 is checked there. Open elements are kept on a stack of fixed size, and so are the
+// attribute names of the element being read, so nothing is allocated.
+class PlainXmlReader
 {
 public:
-    JuceReaderWalk (const unsigned char* textToRead, size_t numBytes, int maximumDepthToAllow) noexcept
-        : text (textToRead), end (numBytes), maximumDepth (maximumDepthToAllow)
+    PlainXmlReader (const unsigned char* textToRead, size_t numBytes, const XmlLimits& limitsToApply) noexcept
+        : text (textToRead), end (numBytes), limits (limitsToApply)
     {
+        limits.maximumDepth = std::min (limits.maximumDepth, maximumStateNesting);
+        limits.maximumAttributes = std::min (limits.maximumAttributes, maximumAttributesPerElement);
     }
 
     XmlVerdict run() noexcept
     {
-        if (end == 0)
-            return XmlVerdict::safe; // JUCE refuses empty text
+        if (startsWith ("<?xml") && isSpace (byteAt (position + 5)) && ! readDeclaration())
+            return verdict;
 
-        // The header. skipNextWhiteSpace has already taken any leading "<?...?>", as in JUCE.
-        skipNextWhiteSpace();
+        if (! skipMiscellany() || ! readElements() || ! skipMiscellany())
+            return verdict;
 
-        if (startsWith (input, "<?xml"))
-        {
-            const auto headerEnd = find (input, "?>");
-
-            if (headerEnd == notFound)
-                return XmlVerdict::safe; // a malformed header, which JUCE refuses
-
-            input = headerEnd + 2;
-            skipNextWhiteSpace();
-        }
-
-        // JUCE expands entities defined here, recursively and without a bound.
-        if (startsWith (input, "<!DOCTYPE"))
-            return XmlVerdict::declaration;
-
-        readNextElement();
-        return verdict;
+        return position == end ? XmlVerdict::plain : XmlVerdict::malformed;
     }
 
 private:
-    static constexpr size_t notFound = SIZE_MAX;
+    unsigned char byteAt (size_t at) const noexcept { return at < end ? text[at] : 0; }
 
-    unsigned char byteAt (size_t position) const noexcept { return position < end ? text[position] : 0; }
-
-    uint32_t characterAt (size_t position) const noexcept
+    bool startsWith (const char* token) const noexcept
     {
-        if (position >= end)
-            return 0;
+        const auto length = std::strlen (token);
+        return end - position >= length && std::memcmp (text + position, token, length) == 0;
+    }
+
+    bool refuse (XmlVerdict why) noexcept
+    {
+        verdict = why;
+        return false;
+    }
+
+    // Steps over one character of text, a value or a comment.
+    bool skipCharacter() noexcept
+    {
+        if (text[position] < 0x80)
+        {
+            ++position;
+            return true;
+        }
 
         const auto length = utf8SequenceLength (text + position, end - position);
-        uint32_t c = text[position];
 
-        if (length > 1)
-        {
-            c &= 0x7fu >> length;
+        if (length == 0)
+            return refuse (XmlVerdict::notUtf8);
 
-            for (size_t i = 1; i < length; ++i)
-                c = (c << 6) | (text[position + i] & 0x3fu);
-        }
-
-        return c;
+        position += length;
+        return true;
     }
 
-    // The text is valid UTF-8 by now, so every step is at least one byte; the bound
-    // keeps the walk finite whatever happens.
-    size_t after (size_t position) const noexcept
+    bool skipSpace() noexcept
     {
-        return position < end ? position + std::max<size_t> (1, utf8SequenceLength (text + position, end - position)) : end;
+        const auto from = position;
+
+        while (position < end && isSpace (text[position]))
+            ++position;
+
+        return position > from;
     }
 
-    size_t before (size_t position) const noexcept
+    bool expect (const char* token) noexcept
     {
-        while (position > 0 && (text[--position] & 0xc0) == 0x80)
-        {
-        }
+        if (! startsWith (token))
+            return refuse (XmlVerdict::malformed);
 
-        return position;
+        position += std::strlen (token);
+        return true;
     }
 
-    bool startsWith (size_t position, const char* token) const noexcept
+    bool readName (Span& name) noexcept
     {
-        const auto length = std::strlen (token);
-        return position <= end && end - position >= length && std::memcmp (text + position, token, length) == 0;
+        if (! isNameStart (byteAt (position)))
+            return refuse (XmlVerdict::malformed);
+
+        name.start = position;
+
+        while (position < end && isNameCharacter (text[position]))
+            ++position;
+
+        name.length = position - name.start;
+        return true;
     }
 
-    bool startsWithIgnoringCase (size_t position, const char* token) const noexcept
+    bool sameName (const Span& a, const Span& b) const noexcept
     {
-        const auto length = std::strlen (token);
+        return a.length == b.length && std::memcmp (text + a.start, text + b.start, a.length) == 0;
+    }
 
-        if (position > end || end - position < length)
+    bool countName() noexcept
+    {
+        return ++names <= limits.maximumNames || refuse (XmlVerdict::tooCostly);
+    }
+
+    // S? '=' S?
+    bool readEquals() noexcept
+    {
+        skipSpace();
+
+        if (! expect ("="))
             return false;
 
-        for (size_t i = 0; i < length; ++i)
+        skipSpace();
+        return true;
+    }
+
+    // A quoted value of the declaration, each of its characters accepted by the test.
+    template <typename Accepts>
+    bool readDeclarationValue (Accepts accepts, Span& value) noexcept
+    {
+        const auto quote = byteAt (position);
+
+        if (quote != '"' && quote != '\'')
+            return refuse (XmlVerdict::malformed);
+
+        value.start = ++position;
+
+        while (position < end && text[position] != quote && accepts (text[position], position - value.start))
+            ++position;
+
+        value.length = position - value.start;
+
+        if (value.length == 0 || byteAt (position) != quote)
+            return refuse (XmlVerdict::malformed);
+
+        ++position;
+        return true;
+    }
+
+    bool isValue (const Span& value, const char* expected) const noexcept
+    {
+        return value.length == std::strlen (expected) && std::memcmp (text + value.start, expected, value.length) == 0;
+    }
+
+    // '<?xml' version, then encoding and standalone where given, '?>'. Its values hold
+    // no '?', so the declaration ends at its first "?>" for any reader.
+    bool readDeclaration() noexcept
+    {
+        position = 5;
+        skipSpace();
+
+        const auto isVersion = [] (unsigned char c, size_t index)
+        { return index == 0 ? c == '1' : index == 1 ? c == '.' : isDigit (c); };
+        const auto isEncodingName = [] (unsigned char c, size_t index)
+        { return isLetter (c) || (index > 0 && (isDigit (c) || c == '.' || c == '_' || c == '-')); };
+        const auto isLetterOrDigit = [] (unsigned char c, size_t) { return isLetter (c) || isDigit (c); };
+        Span value;
+
+        if (! expect ("version") || ! readEquals() || ! readDeclarationValue (isVersion, value))
+            return false;
+
+        if (value.length < 3)
+            return refuse (XmlVerdict::malformed); // "1" or "1." without a digit after the point
+
+        auto spaced = skipSpace();
+
+        if (spaced && startsWith ("encoding"))
         {
-            auto c = text[position + i];
+            if (! expect ("encoding") || ! readEquals() || ! readDeclarationValue (isEncodingName, value))
+                return false;
 
-            if (c >= 'A' && c <= 'Z')
-                c = (unsigned char) (c - 'A' + 'a');
+            spaced = skipSpace();
+        }
 
-            if (c != (unsigned char) token[i])
+        if (spaced && startsWith ("standalone"))
+        {
+            if (! expect ("standalone") || ! readEquals() || ! readDeclarationValue (isLetterOrDigit, value))
+                return false;
+
+            if (! isValue (value, "yes") && ! isValue (value, "no"))
+                return refuse (XmlVerdict::malformed);
+
+            skipSpace();
+        }
+
+        return expect ("?>");
+    }
+
+    // After "<!--": the comment's text holds no "--", and "-->" ends it.
+    bool readComment() noexcept
+    {
+        while (position < end)
+        {
+            if (startsWith ("--"))
+            {
+                if (byteAt (position + 2) != '>')
+                    return refuse (XmlVerdict::malformed);
+
+                position += 3;
+                return true;
+            }
+
+            if (! skipCharacter())
+                return false;
+        }
+
+        return refuse (XmlVerdict::malformed);
+    }
+
+    // At markup beginning "<!" or "<?" that is not an element: a comment is skipped,
+    // anything else refused.
+    bool readCommentOrRefuse() noexcept
+    {
+        if (startsWith ("<!--"))
+        {
+            position += 4;
+            return readComment();
+        }
+
+        return refuse (startsWith ("<?") ? XmlVerdict::processingInstruction : XmlVerdict::declaration);
+    }
+
+    // White space and comments before and after the element.
+    bool skipMiscellany() noexcept
+    {
+        for (;;)
+        {
+            skipSpace();
+
+            if (! startsWith ("<!") && ! startsWith ("<?"))
+                return true;
+
+            if (! readCommentOrRefuse())
+                return false;
+        }
+    }
+
+    // At '&': one of XML's five entities, or a numeric reference to a character.
+    bool readReference() noexcept
+    {
+        if (++references > limits.maximumReferences)
+            return refuse (XmlVerdict::tooCostly);
+
+        ++position;
+
+        for (const auto* name : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+        {
+            if (startsWith (name))
+            {
+                position += std::strlen (name);
+                return true;
+            }
+        }
+
+        if (byteAt (position) != '#')
+            return refuse (XmlVerdict::reference);
+
+        ++position;
+        const auto hex = byteAt (position) == 'x';
+        const uint32_t base = hex ? 16 : 10;
+        const int mostDigits = hex ? 6 : 7; // as many as U+10FFFF needs
+        uint32_t codePoint = 0;
+        int digits = 0;
+
+        if (hex)
+            ++position;
+
+        for (; byteAt (position) != ';'; ++position)
+        {
+            const auto digit = hexDigitValue (byteAt (position));
+
+            if (digit < 0 || (uint32_t) digit >= base || ++digits > mostDigits)
+                return refuse (XmlVerdict::reference);
+
+            codePoint = codePoint * base + (uint32_t) digit;
+        }
+
+        ++position;
+
+        if (digits == 0 || codePoint == 0 || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return refuse (XmlVerdict::reference);
+
+        return true;
+    }
+
+    // After the opening quote: up to the same quote, with no '<' and only references.
+    bool readAttributeValue (unsigned char quote) noexcept
+    {
+        while (position < end)
+        {
+            const auto c = text[position];
+
+            if (c == quote)
+            {
+                ++position;
+                return true;
+            }
+
+            if (c == '<')
+                return refuse (XmlVerdict::malformed);
+
+            if (! (c == '&' ? readReference() : skipCharacter()))
+                return false;
+        }
+
+        return refuse (XmlVerdict::malformed);
+    }
+
+    // After '<': the name, the attributes and the tag's end. opened tells whether the
+    // element has content (">") or is empty ("/>").
+    bool readStartTag (Span& name, bool& opened) noexcept
+    {
+        if (! readName (name) || ! countName())
+            return false;
+
+        int attributes = 0;
+
+        for (;;)
+        {
+            const auto spaced = skipSpace();
+
+            if (startsWith ("/>") || startsWith (">"))
+            {
+                opened = byteAt (position) == '>';
+                position += opened ? 1 : 2;
+                return true;
+            }
+
+            Span attribute;
+
+            if (! spaced || ! readName (attribute) || ! countName())
+                return false;
+
+            if (attributes >= limits.maximumAttributes)
+                return refuse (XmlVerdict::tooCostly);
+
+            for (int i = 0; i < attributes; ++i)
+                if (sameName (attributeNames[(size_t) i], attribute))
+                    return refuse (XmlVerdict::attributeTwice);
+
+            attributeNames[(size_t) attributes++] = attribute;
+
+            if (! readEquals())
+                return false;
+
+            const auto quote = byteAt (position);
+
+            if (quote != '"' && quote != '\'')
+                return refuse (XmlVerdict::malformed);
+
+            ++position;
+
+            if (! readAttributeValue (quote))
+                return false;
+        }
+    }
+
+    // After "</": the name of the innermost open element, S? and '>'.
+    bool readEndTag() noexcept
+    {
+        Span name;
+
+        if (! readName (name) || ! sameName (name, openElements[(size_t) depth - 1]))
+            return refuse (XmlVerdict::malformed);
+
+        skipSpace();
+        --depth;
+        return expect (">");
+    }
+
+    // Text between tags: no "]]>", references only as above.
+    bool readText() noexcept
+    {
+        while (position < end && text[position] != '<')
+        {
+            if (startsWith ("]]>"))
+                return refuse (XmlVerdict::malformed);
+
+            if (! (text[position] == '&' ? readReference() : skipCharacter()))
                 return false;
         }
 
         return true;
     }
 
-    size_t find (size_t from, const char* token) const noexcept
+    // The element at the position and everything in it, without recursion. White
+    // space, comments and any declaration before it have been read.
+    bool readElements() noexcept
     {
-        for (auto position = from; position < end; ++position)
-            if (startsWith (position, token))
-                return position;
-
-        return notFound;
-    }
-
-    static bool isWhitespace (uint32_t c) noexcept
-    {
-        return juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) c);
-    }
-
-    static bool isIdentifierCharacter (uint32_t c) noexcept
-    {
-        if (c < 160)
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                   || c == '_' || c == '-' || c == ':' || c == '.';
-
-        return juce::CharacterFunctions::isLetterOrDigit ((juce::juce_wchar) c);
-    }
-
-    size_t endOfName (size_t position) const noexcept
-    {
-        while (isIdentifierCharacter (characterAt (position)) && position < end)
-            position = after (position);
-
-        return position;
-    }
-
-    bool stopped() const noexcept { return verdict != XmlVerdict::safe; }
-
-    bool countName() noexcept
-    {
-        if (++names <= maximumStateNames)
-            return true;
-
-        verdict = XmlVerdict::tooCostly;
-        return false;
-    }
-
-    uint32_t readNextChar() noexcept
-    {
-        if (input >= end)
+        do
         {
-            outOfData = true;
-            return 0;
-        }
-
-        const auto c = characterAt (input);
-        input = after (input);
-        return c;
-    }
-
-    void skipNextWhiteSpace() noexcept
-    {
-        for (;;)
-        {
-            while (input < end && isWhitespace (characterAt (input)))
-                input = after (input);
-
-            if (input >= end)
-            {
-                outOfData = true;
-                return;
-            }
-
-            if (byteAt (input) == '<' && startsWith (input + 1, "!--"))
-            {
-                const auto close = find (input + 4, "-->");
-
-                if (close == notFound)
-                {
-                    input += 4;
-                    outOfData = true;
-                    return;
-                }
-
-                input = close + 3;
-                continue;
-            }
-
-            if (byteAt (input) == '<' && byteAt (input + 1) == '?')
-            {
-                const auto close = find (input + 2, "?>");
-
-                if (close == notFound)
-                {
-                    input += 2;
-                    outOfData = true;
-                    return;
-                }
-
-                input = close + 2;
-                continue;
-            }
-
-            return;
-        }
-    }
-
-    // At a '&' in an attribute value or in text. Only the five predefined entities and
-    // references to real characters pass: every other name is looked up in the DOCTYPE,
-    // and JUCE's reading of a malformed reference can run past the end of the text.
-    void readEntity() noexcept
-    {
-        ++input;
-
-        for (const auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
-        {
-            if (startsWithIgnoringCase (input, name))
-            {
-                input += std::strlen (name);
-                return;
-            }
-        }
-
-        if (byteAt (input) != '#')
-        {
-            verdict = XmlVerdict::entity;
-            return;
-        }
-
-        ++input;
-        const auto hex = byteAt (input) == 'x' || byteAt (input) == 'X';
-        const int base = hex ? 16 : 10;
-        const int maximumDigits = hex ? 8 : 12; // where JUCE gives up on the number
-        uint64_t codePoint = 0;
-        int digits = 0;
-
-        if (hex)
-            ++input;
-
-        for (; byteAt (input) != ';'; ++input)
-        {
-            const auto digit = hexDigitValue (byteAt (input));
-
-            if (digit < 0 || digit >= base || ++digits > maximumDigits)
-            {
-                verdict = XmlVerdict::entity;
-                return;
-            }
-
-            codePoint = codePoint * (uint64_t) base + (uint64_t) digit;
-        }
-
-        ++input;
-
-        if (digits == 0 || ! isValidCharacter (codePoint))
-            verdict = XmlVerdict::entity;
-    }
-
-    void readQuotedString() noexcept
-    {
-        const auto quote = readNextChar();
-
-        while (! outOfData && ! stopped())
-        {
-            const auto start = input;
-            const auto c = readNextChar();
-
-            if (c == quote)
-                break;
-
-            // JUCE steps back one character here, and at the end of the text one more.
-            input = c == 0 ? before (input) : start;
-
-            if (c == '&')
-            {
-                if (++references > maximumStateReferences)
-                {
-                    verdict = XmlVerdict::tooCostly;
-                    return;
-                }
-
-                readEntity();
-                continue;
-            }
-
-            for (;;)
-            {
-                const auto character = characterAt (input);
-
-                if (character == quote)
-                {
-                    input = after (input);
-                    return;
-                }
-
-                if (character == '&')
-                    break;
-
-                if (character == 0)
-                {
-                    outOfData = true;
-                    break;
-                }
-
-                input = after (input);
-            }
-        }
-    }
-
-    // Text between elements: returns false where JUCE stops reading the parent's children.
-    bool readCharacters() noexcept
-    {
-        while (! stopped())
-        {
-            const auto c = byteAt (input);
-
-            if (c == '<')
-            {
-                if (! startsWith (input + 1, "!--"))
-                    return true;
-
-                const auto close = find (input + 4, "-->");
-
-                if (close == notFound)
-                {
-                    outOfData = true;
-                    return false;
-                }
-
-                input = close + 3;
-            }
-            else if (c == 0)
-            {
-                outOfData = true;
+            if (depth > 0 && ! readText())
                 return false;
-            }
-            else if (c == '&')
-            {
-                readEntity();
-            }
-            else
-            {
-                while (byteAt (input) != '<' && byteAt (input) != '&' && byteAt (input) != 0)
-                    input = after (input);
 
-                if (byteAt (input) == 0)
-                {
-                    outOfData = true;
+            if (byteAt (position) != '<' || (depth == 0 && startsWith ("</")))
+                return refuse (XmlVerdict::malformed); // the end, text outside the element or a stray end tag
+
+            if (startsWith ("</"))
+            {
+                position += 2;
+
+                if (! readEndTag())
                     return false;
-                }
+
+                continue;
             }
-        }
 
-        return false;
-    }
-
-    void readChildElements() noexcept
-    {
-        if (++depth > maximumDepth)
-        {
-            verdict = XmlVerdict::tooDeep;
-            return;
-        }
-
-        while (! stopped())
-        {
-            const auto beforeWhitespace = input;
-            skipNextWhiteSpace();
-
-            if (outOfData)
-                break;
-
-            if (byteAt (input) == '<')
+            if (startsWith ("<!") || startsWith ("<?"))
             {
-                if (byteAt (input + 1) == '/')
-                {
-                    const auto close = find (input, ">");
+                if (! readCommentOrRefuse())
+                    return false;
 
-                    if (close != notFound)
-                        input = close + 1;
-
-                    break;
-                }
-
-                if (byteAt (input + 1) == '!' && startsWith (input + 2, "[CDATA["))
-                {
-                    const auto close = find (input + 9, "]]>");
-
-                    if (close == notFound)
-                    {
-                        input = end;
-                        outOfData = true;
-                    }
-                    else
-                    {
-                        input = close + 3;
-                    }
-                }
-                else if (! readNextElement())
-                {
-                    break;
-                }
+                continue;
             }
-            else
-            {
-                input = beforeWhitespace;
 
-                if (! readCharacters())
-                    break;
+            ++position;
+            Span name;
+            bool opened = false;
 
-                // JUCE goes back to where the white space began. When that is a processing
-                // instruction with text after it, it skips the instruction, finds the text,
-                // goes back to the instruction and so on for ever.
-                if (input == beforeWhitespace)
-                {
-                    verdict = XmlVerdict::neverEnds;
-                    break;
-                }
-            }
-        }
-
-        --depth;
-    }
-
-    // Returns whether JUCE would make an element here.
-    bool readNextElement() noexcept
-    {
-        skipNextWhiteSpace();
-
-        if (outOfData || byteAt (input) != '<')
-            return false;
-
-        ++input;
-
-        // Any other declaration (ENTITY, ELEMENT, a DOCTYPE out of place): JUCE finds
-        // no tag name and fails; it is never part of a state.
-        if (byteAt (input) == '!')
-        {
-            verdict = XmlVerdict::declaration;
-            return false;
-        }
-
-        auto nameEnd = endOfName (input);
-
-        if (nameEnd == input)
-        {
-            skipNextWhiteSpace();
-            nameEnd = endOfName (input);
-
-            if (nameEnd == input)
+            if (! readStartTag (name, opened))
                 return false;
-        }
 
-        input = nameEnd;
-        int attributes = 0;
-
-        if (! countName())
-            return true;
-
-        for (;;)
-        {
-            skipNextWhiteSpace();
-
-            if (stopped())
-                return true;
-
-            const auto c = characterAt (input);
-
-            if (c == '/' && byteAt (input + 1) == '>')
+            if (opened)
             {
-                input += 2;
-                break;
+                if (depth >= limits.maximumDepth)
+                    return refuse (XmlVerdict::tooDeep);
+
+                openElements[(size_t) depth++] = name;
             }
-
-            if (c == '>')
-            {
-                ++input;
-                readChildElements();
-                break;
-            }
-
-            if (! isIdentifierCharacter (c) || input >= end)
-                break;
-
-            input = endOfName (input);
-            skipNextWhiteSpace();
-
-            if (readNextChar() != '=')
-                break;
-
-            // JUCE keeps the attribute, and pools its name, only once a quote follows;
-            // counting it from here on is never fewer than JUCE makes.
-            if (! countName() || ++attributes > maximumAttributesPerElement)
-            {
-                verdict = XmlVerdict::tooCostly;
-                return true;
-            }
-
-            skipNextWhiteSpace();
-
-            if (byteAt (input) != '"' && byteAt (input) != '\'')
-                break;
-
-            readQuotedString();
-        }
+        } while (depth > 0);
 
         return true;
     }
 
     const unsigned char* text;
     size_t end;
-    int maximumDepth;
-    size_t input = 0;
-    bool outOfData = false;
+    XmlLimits limits;
+    size_t position = 0;
     int depth = 0;
-    int references = 0;
     int names = 0;
-    XmlVerdict verdict = XmlVerdict::safe;
+    int references = 0;
+    std::array<Span, (size_t) maximumStateNesting> openElements {};
+    std::array<Span, (size_t) maximumAttributesPerElement> attributeNames {};
+    XmlVerdict verdict = XmlVerdict::malformed;
 };
 } // namespace
 
-XmlVerdict checkStateXml (const char* text, size_t numBytes, int maximumDepth) noexcept
+XmlVerdict checkStateXml (const char* text, size_t numBytes, const XmlLimits& limits) noexcept
 {
-    // JUCE's reader stops at the first zero byte.
+    // The text ends at the block's zero byte, which XML allows nowhere.
     if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, numBytes)))
         numBytes = (size_t) (zero - text);
 
-    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
-
-    if (! isShortestFormUtf8 (bytes, numBytes))
-        return XmlVerdict::notUtf8;
-
-    return JuceReaderWalk (bytes, numBytes, maximumDepth).run();
+    return PlainXmlReader (reinterpret_cast<const unsigned char*> (text), numBytes, limits).run();
 }
 } // namespace tamsel::state

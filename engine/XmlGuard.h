@@ -9,44 +9,53 @@ namespace tamsel::state
 // session can make the host read.
 inline constexpr int maximumStateBlockBytes = 64 * 1024;
 
-// JUCE's XML reader, the value tree built from it and the element's destructor all
-// recurse once per level of nesting, so a few hundred kilobytes of nested tags would
-// overflow the stack of the host thread that loads a session, and every element that
-// the value tree adds or drops tells each of its descendants, so the cost grows with
-// the depth times the number of elements. A saved state nests two levels deep;
-// anything deeper than this is not ours and is refused before reading.
+// The XML reader and the value tree built from its result recurse once per level of
+// nesting, and an element added or dropped is told to each of its descendants, so
+// deep nesting can overflow the stack of the host thread that loads a session and
+// costs the depth times the number of elements. A save opens two elements at once;
+// more open at once than this is not ours.
 inline constexpr int maximumStateNesting = 16;
 
-// JUCE's reader builds an attribute value by appending each reference, and each run
-// of text between them, to a string that it measures and copies whole every time, so
-// a value's cost grows with its references times its length. A save holds none.
+// A reference in a value is appended to the value read so far, which is copied whole
+// each time: the cost grows with the references times the value's length. A save
+// holds none.
 inline constexpr int maximumStateReferences = 256;
 
-// Every element and attribute name goes into JUCE's shared pool of names, a sorted
-// array that each new name is inserted into; and writing an element looks up every
-// attribute among those already written. A save holds two elements with two
-// attributes between them.
+// Element and attribute names are kept in one sorted pool of names, and the writer
+// looks each attribute up among those of its element: both grow faster than the
+// number of names. A save holds two elements with two attributes between them.
 inline constexpr int maximumStateNames = 1024;
 inline constexpr int maximumAttributesPerElement = 32;
 
-enum class XmlVerdict
+// The limits a check applies; tests lower them to find where a count is taken.
+// Depth and attributes per element are never more than the constants above.
+struct XmlLimits
 {
-    safe,        // JUCE's reader may read it: it parses it or refuses it without harm
-    notUtf8,     // not valid shortest-form UTF-8
-    declaration, // a <! declaration other than a comment or CDATA (a DOCTYPE above all)
-    entity,      // an entity reference other than the five predefined ones or a valid character
-    tooDeep,     // elements nested deeper than the limit
-    neverEnds,   // markup on which JUCE's reader loops for ever
-    tooCostly    // more references, names or attributes on one element than the limits above
+    int maximumDepth = maximumStateNesting;
+    int maximumNames = maximumStateNames;
+    int maximumAttributes = maximumAttributesPerElement;
+    int maximumReferences = maximumStateReferences;
 };
 
-// Reads the XML text of a state block (UTF-8, ending at numBytes or at a zero byte)
-// the way JUCE 7.0.5's XmlDocument reads it, and judges whether handing it to that
-// reader is safe. A save of ours never holds what is refused here: JUCE's reader
-// expands entities from a DOCTYPE without end, decodes overlong and cut UTF-8
-// sequences into markup (and past the end of the text), recurses once per level of
-// nesting, never finishes a processing instruction followed by text inside an
-// element, and takes time that grows faster than the text for the costs counted
-// above. It judges only this, not whether the text is well formed.
-XmlVerdict checkStateXml (const char* text, size_t numBytes, int maximumDepth) noexcept;
+enum class XmlVerdict
+{
+    plain,                 // well-formed plain XML within the limits
+    notUtf8,               // text, a value or a comment that is not valid shortest-form UTF-8
+    malformed,             // not well-formed XML, or a byte beyond ASCII in markup
+    declaration,           // a DOCTYPE or other <! declaration, or a CDATA section
+    processingInstruction, // a <? ... ?> other than the XML declaration at the start
+    reference,             // an entity other than XML's five, or a reference to no character
+    tooDeep,               // more elements open at once than the limit
+    tooCostly,             // more names, attributes on one element or references than the limits
+    attributeTwice         // one element holding an attribute twice
+};
+
+// Judges the XML text of a state block (ending at numBytes or at the first zero byte)
+// in one pass, in time linear in its length and without allocating. Plain means: valid
+// UTF-8; an optional XML declaration at the very start; then one element, with
+// comments and white space around it; elements with ASCII names and attributes; text;
+// comments; and as references only &amp; &lt; &gt; &quot; &apos; and numeric references
+// to characters (U+0001 to U+10FFFF without the surrogates) in at most 7 decimal or 6
+// hexadecimal digits. Every save of ours is plain; only plain text is read further.
+XmlVerdict checkStateXml (const char* text, size_t numBytes, const XmlLimits& limits = {}) noexcept;
 } // namespace tamsel::state

@@ -7,7 +7,7 @@ apt-get update -q
 apt-get install -y -q --no-install-recommends \
     build-essential cmake pkg-config git \
     juce-modules-source \
-    libgtest-dev googletest libgmock-dev libbenchmark-dev \
+    libgtest-dev googletest libgmock-dev libbenchmark-dev libexpat1-dev \
     fonts-dejavu-core xvfb xauth xdotool \
     lv2-dev lilv-utils \
     sox imagemagick librsvg2-bin python3

@@ -66,6 +66,12 @@ TEST (LeadingNumber, ReadsTheLeadingDecimalNumber)
         { "manyLeadingZeros", digitsRun (5000, '0') + "40", 40.0 },
         { "longFractionWithHugeExponent", "0." + digitsRun (400, '0') + "4e402", 40.0 },
         { "longMantissaWithNegativeExponent", "4" + digitsRun (400, '0') + "e-399", 40.0 },
+        // Beyond a double's range, the digits' place and the exponent together tell
+        // whether the number is infinite or zero.
+        { "overflowWithoutAnExponent", "1" + digitsRun (400, '0'), infinity },
+        { "underflowWithoutAnExponent", "0." + digitsRun (400, '0') + "1", 0.0 },
+        { "overflowDespiteANegativeExponent", "1" + digitsRun (1000, '0') + "e-500", infinity },
+        { "underflowDespiteAPositiveExponent", "0." + digitsRun (1000, '0') + "1e500", 0.0 },
         // 2^53 + 1 lies halfway between two doubles and rounds to the even one; a
         // digit far beyond any that is kept still tips it up.
         { "halfwayRoundsToEven", "9007199254740993", 9007199254740992.0 },

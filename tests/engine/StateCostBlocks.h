@@ -11,13 +11,14 @@ namespace tamsel::test
 {
 enum class CostClass
 {
-    rawLessThanInAValue,    // written back as "&lt;", four times as long
+    rawGreaterThanInAValue, // written back as "&gt;", four times as long
     rawAmpersandInAValue,   // the same for "&amp;" (a raw '&' is refused, so "&amp;" as read)
     entityReferences,       // "&lt;" in a value: JUCE appends each decoded character alone
     characterReferences,    // "&#128512;": one character, written back as ten bytes
     nonAsciiText,           // four-byte UTF-8 characters, written back as references
     quotesInAValue,         // '"' inside a single-quoted value, written back as "&quot;"
     manyAttributes,         // distinct names on one element, in falling order
+    similarAttributeNames,  // as many long attribute names on one element as accepted, alike up to their ends
     manyElements,           // distinct empty elements below the root, in falling order
     deepNesting,            // chains of elements nested as deep as the text allows
     // The same costs as far as a load accepts them, the rest of the block filled:
@@ -29,13 +30,14 @@ enum class CostClass
 inline const std::vector<std::pair<const char*, CostClass>>& allCostClasses()
 {
     static const std::vector<std::pair<const char*, CostClass>> classes {
-        { "RawLessThanInAValue", CostClass::rawLessThanInAValue },
+        { "RawGreaterThanInAValue", CostClass::rawGreaterThanInAValue },
         { "RawAmpersandInAValue", CostClass::rawAmpersandInAValue },
         { "EntityReferences", CostClass::entityReferences },
         { "CharacterReferences", CostClass::characterReferences },
         { "NonAsciiText", CostClass::nonAsciiText },
         { "QuotesInAValue", CostClass::quotesInAValue },
         { "ManyAttributes", CostClass::manyAttributes },
+        { "SimilarAttributeNames", CostClass::similarAttributeNames },
         { "ManyElements", CostClass::manyElements },
         { "DeepNesting", CostClass::deepNesting },
         { "ReferencesAtTheLimit", CostClass::referencesAtTheLimit },
@@ -86,7 +88,7 @@ inline juce::MemoryBlock makeCostBlock (CostClass costClass, size_t blockBytes)
 
     switch (costClass)
     {
-        case CostClass::rawLessThanInAValue: body = fillValue ("<X v=\"", "<", "\"/>"); break;
+        case CostClass::rawGreaterThanInAValue: body = fillValue ("<X v=\"", ">", "\"/>"); break;
         case CostClass::rawAmpersandInAValue: body = fillValue ("<X v=\"", "&amp;", "\"/>"); break;
         case CostClass::entityReferences: body = fillValue ("<X v=\"", "&lt;", "\"/>"); break;
         case CostClass::characterReferences: body = fillValue ("<X v=\"", "&#128512;", "\"/>"); break;
@@ -98,6 +100,17 @@ inline juce::MemoryBlock makeCostBlock (CostClass costClass, size_t blockBytes)
             body = "<X";
             for (int n = 26 * 26 * 26 * 26 - 1; body.size() + 9 + 3 <= room; --n)
                 body += " " + letterName (n) + "=\"\"";
+            body += "/>";
+            break;
+        }
+
+        case CostClass::similarAttributeNames:
+        {
+            const auto count = (size_t) state::maximumAttributesPerElement;
+            const auto nameBytes = room / count - 16;
+            body = "<X";
+            for (size_t n = 0; n < count; ++n)
+                body += " " + std::string (nameBytes, 'n') + letterName ((int) n) + "=\"\"";
             body += "/>";
             break;
         }

@@ -8,7 +8,9 @@
 #include "StateBlockSupport.h"
 #include "StateCostBlocks.h"
 #include "XmlGuard.h"
+#include <expat.h>
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <optional>
 #include <random>
@@ -63,16 +65,24 @@ bool isWellFormedUtf8 (const unsigned char* bytes, size_t size)
     return true;
 }
 
-// Text that JUCE's reader certainly reads without harm, judged without reading it as
-// XML: no "<!" anywhere (so no DOCTYPE, nor a comment or CDATA to hide anything in), no
-// processing instruction but a leading XML declaration (JUCE never finishes one that
-// text follows), an '&' only as a predefined entity or a short reference to a real
-// character, and too few '<', '=' and '&' to pass the limits on nesting, names,
-// attributes and references. The state reader must accept such text, so for it the
-// oracle can ask JUCE's parser what the block holds.
+// Whether a code point is one of XML's characters (tab, line feed, carriage return,
+// and from the space on, without the surrogates, U+FFFE and U+FFFF).
+bool isXmlCharacter (unsigned long code)
+{
+    return code == 0x9 || code == 0xa || code == 0xd || (code >= 0x20 && code <= 0xd7ff)
+           || (code >= 0xe000 && code <= 0xfffd) || (code >= 0x10000 && code <= 0x10ffff);
+}
+
+// Text that the state reader must read as any XML parser does, judged without reading
+// it as XML: no "<!" anywhere (so no DOCTYPE, nor a comment or CDATA to hide anything
+// in), no processing instruction but a leading XML declaration, only XML's characters
+// (written or referred to), an '&' only as a predefined entity or a short reference,
+// and too few '<', '=' and '&' to pass the limits on nesting, names, attributes and
+// references. Other text gets no exact expectation, only a harmless outcome.
 bool isPlainXmlText (const std::string& text)
 {
-    const auto declarationEnd = text.rfind ("<?xml", 0) == 0 ? text.find ("?>") : std::string::npos;
+    const auto declared = text.rfind ("<?xml", 0) == 0 && text.size() > 5 && std::strchr (" \t\r\n", text[5]) != nullptr;
+    const auto declarationEnd = declared ? text.find ("?>") : std::string::npos;
     const auto afterDeclaration = declarationEnd == std::string::npos ? 0 : declarationEnd + 2;
 
     if (text.find ("<!") != std::string::npos || text.find ("<?", afterDeclaration) != std::string::npos
@@ -80,6 +90,18 @@ bool isPlainXmlText (const std::string& text)
         || std::count (text.begin(), text.end(), '=') > tamsel::state::maximumAttributesPerElement
         || std::count (text.begin(), text.end(), '&') > tamsel::state::maximumStateReferences)
         return false;
+
+    // The characters as written: the UTF-8 is valid here, so only these bytes begin
+    // one that is not XML's.
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const auto b = (unsigned char) text[i];
+        const auto nonCharacter = b == 0xef && i + 2 < text.size() && (unsigned char) text[i + 1] == 0xbf
+                                  && ((unsigned char) text[i + 2] == 0xbe || (unsigned char) text[i + 2] == 0xbf);
+
+        if ((b < 0x20 && ! isXmlCharacter (b)) || nonCharacter)
+            return false;
+    }
 
     for (auto at = text.find ('&'); at != std::string::npos; at = text.find ('&', at + 1))
     {
@@ -108,29 +130,66 @@ bool isPlainXmlText (const std::string& text)
         if (digits.find_first_not_of (hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
             return false;
 
-        const auto code = std::stoul (digits, nullptr, hex ? 16 : 10);
-
-        if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        if (! isXmlCharacter (std::stoul (digits, nullptr, hex ? 16 : 10)))
             return false;
     }
 
     return true;
 }
 
-bool holdsAnAttributeTwice (const juce::XmlElement& element)
+// What a conforming XML parser (expat, told that the text is UTF-8) makes of the text:
+// whether it is well-formed, and whether every element and attribute name is ASCII,
+// as the state reader requires. Expat leaves the declaration's version and encoding
+// unchecked; XML allows a version "1." and digits, an encoding name of a letter, then
+// letters, digits, '.', '_' and '-'.
+struct ExpatReading
 {
-    const auto count = element.getNumAttributes();
+    bool wellFormed = false;
+    bool asciiNames = true;
+    bool declarationValid = true;
+};
 
-    for (int i = 1; i < count; ++i)
-        for (int j = 0; j < i; ++j)
-            if (element.getAttributeName (i) == element.getAttributeName (j))
-                return true;
+bool isVersionOfXml (const XML_Char* version)
+{
+    const std::string text (version);
+    return text.size() > 2 && text.rfind ("1.", 0) == 0 && text.find_first_not_of ("0123456789", 2) == std::string::npos;
+}
 
-    for (auto* child : element.getChildIterator())
-        if (holdsAnAttributeTwice (*child))
-            return true;
+bool isEncodingName (const XML_Char* name)
+{
+    const std::string text (name);
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    return ! text.empty() && letters.find (text[0]) != std::string::npos
+           && text.find_first_not_of (letters + "0123456789._-") == std::string::npos;
+}
 
-    return false;
+ExpatReading readWithExpat (const std::string& text)
+{
+    ExpatReading reading;
+    auto* parser = XML_ParserCreate ("UTF-8");
+    XML_SetUserData (parser, &reading);
+    XML_SetStartElementHandler (parser,
+                                [] (void* data, const XML_Char* name, const XML_Char** attributes)
+                                {
+                                    auto& r = *static_cast<ExpatReading*> (data);
+                                    const auto ascii = [] (const XML_Char* s)
+                                    { return std::all_of (s, s + std::strlen (s), [] (char c) { return (unsigned char) c < 0x80; }); };
+
+                                    r.asciiNames = r.asciiNames && ascii (name);
+
+                                    for (auto** a = attributes; *a != nullptr; a += 2)
+                                        r.asciiNames = r.asciiNames && ascii (*a);
+                                });
+    XML_SetXmlDeclHandler (parser,
+                           [] (void* data, const XML_Char* version, const XML_Char* encoding, int)
+                           {
+                               auto& r = *static_cast<ExpatReading*> (data);
+                               r.declarationValid = version != nullptr && isVersionOfXml (version)
+                                                    && (encoding == nullptr || isEncodingName (encoding));
+                           });
+    reading.wellFormed = XML_Parse (parser, text.data(), (int) text.size(), 1) == XML_STATUS_OK;
+    XML_ParserFree (parser);
+    return reading;
 }
 
 // What a block should do, judged independently of the processor.
@@ -175,16 +234,19 @@ Expectation expectedOutcome (const juce::MemoryBlock& block)
     if (! isPlainXmlText (text))
         return { Expectation::harmless };
 
+    // Text that is no XML, or has names beyond ASCII, is refused.
+    const auto expat = readWithExpat (text);
+
+    if (! expat.wellFormed || ! expat.asciiNames || ! expat.declarationValid)
+        return { Expectation::unchanged };
+
     auto xml = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("STATE"))
         return { Expectation::unchanged };
 
-    // XML allows no attribute twice on one element; JUCE's value tree keeps both, and
-    // names beginning "base64:" lose that prefix when their value decodes.
-    if (holdsAnAttributeTwice (*xml))
-        return { Expectation::unchanged };
-
+    // JUCE's value tree reads names beginning "base64:" without that prefix when their
+    // value decodes, which may give a node a property twice.
     if (text.find ("base64:") != std::string::npos)
         return { Expectation::harmless };
 

@@ -250,13 +250,14 @@ std::vector<LoadRow> loadRows()
         { "Doctype", makeStateBlock (stateXml ("<!DOCTYPE STATE><STATE>" + param40 + "</STATE>")), unchanged },
         { "EntityDeclaration", makeStateBlock (paramState ("<!ENTITY a \"b\">" + param40)), unchanged },
         { "DeclarationInsideACommentIsText", makeStateBlock (paramState ("<!-- <!DOCTYPE x> &x; -->" + param40)), 40.0f },
-        { "CdataMayHoldAnything", makeStateBlock (paramState ("<X><![CDATA[<!DOCTYPE x> &x; <N><N>]]></X>" + param40)), 40.0f },
+        { "CdataSection", makeStateBlock (paramState ("<X><![CDATA[<!DOCTYPE x> &x; <N><N>]]></X>" + param40)), unchanged },
 
         // Entity references: the five predefined ones and references to characters only.
         { "UndefinedEntityInAValue", withValue ("&x;"), unchanged },
         { "UndefinedEntityInText", makeStateBlock (paramState (param40 + "<T>&x;</T>")), unchanged },
         { "AmpersandWithoutAName", makeStateBlock (paramState (param40 + "<T>a & b;</T>")), unchanged },
-        { "PredefinedEntities", makeStateBlock (paramState (param40 + "<T a=\"&amp;&lt;&gt;&quot;&apos;\">&AMP;</T>")), 40.0f },
+        { "PredefinedEntities", makeStateBlock (paramState (param40 + "<T a=\"&amp;&lt;&gt;&quot;&apos;\">&amp;</T>")), 40.0f },
+        { "EntityInCapitals", makeStateBlock (paramState (param40 + "<T>&AMP;</T>")), unchanged },
         { "CharacterReferences", withValue ("&#52;&#x30;"), 40.0f },
         { "ReferenceToNothing", withValue ("&#x;40"), unchanged },
         { "ReferenceToZero", withValue ("&#0;40"), unchanged },
@@ -275,7 +276,12 @@ std::vector<LoadRow> loadRows()
         { "FiveByteForm", withNote ("\xf8\x88\x80\x80\x80"), unchanged },
         { "ValidMultiByteText", withNote ("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"), 40.0f },
 
-        // Nesting, counted as JUCE's reader recurses, however the text hides it.
+        // Well-formed XML only: what no writer of XML writes is not read.
+        { "LessThanInAValue", withNote ("<"), unchanged },
+        { "EndTagOfAnotherElement", makeStateBlock (paramState (param40 + "<X></Y>")), unchanged },
+        { "TextAfterTheRoot", makeStateBlock (paramState (param40) + "x"), unchanged },
+
+        // Nesting: elements open at once, however the text hides them.
         { "DeepestNestingAccepted", nestedBelowTheRoot (tamsel::state::maximumStateNesting - 1), 40.0f },
         { "OneLevelTooDeep", nestedBelowTheRoot (tamsel::state::maximumStateNesting), unchanged },
         { "ThirtyTwoLevels", nestedBelowTheRoot (32), unchanged },
@@ -296,7 +302,7 @@ std::vector<LoadRow> loadRows()
         // The root and the distance's element hold three names.
         { "NamesAtTheLimit", withAttributes ((tamsel::state::maximumStateNames - 3) / 8, 7), 40.0f },
         { "TooManyNames", withAttributes ((tamsel::state::maximumStateNames - 3) / 8 + 1, 7), unchanged },
-        { "RawLessThanAtTheCap", makeCostBlock (CostClass::rawLessThanInAValue, 60000), 40.0f },
+        { "RawGreaterThanAtTheCap", makeCostBlock (CostClass::rawGreaterThanInAValue, 60000), 40.0f },
 
         // A node that holds a property twice reads one and writes the other back.
         { "ValueTwice", makeStateBlock (paramState ("<PARAM id=\"distance\" value=\"40\" value=\"inf\"/>")), unchanged },
@@ -313,9 +319,10 @@ std::vector<LoadRow> loadRows()
         { "ValueWithAThousandDigits", withValue ("40." + std::string (997, '0')), 40.0f },
         { "ValueWithExponentZeros", withValue ("4e" + std::string (60, '0') + "1"), 40.0f },
 
-        // JUCE's reader never finishes a processing instruction followed by text.
+        // No processing instruction but the declaration: JUCE's reader never finishes
+        // one followed by text, and no save holds one anywhere.
         { "ProcessingInstructionBeforeText", makeStateBlock (paramState (param40 + "<?pi?>text")), unchanged },
-        { "ProcessingInstructionBeforeAnElement", makeStateBlock (paramState ("<?pi?>" + param40)), 40.0f },
+        { "ProcessingInstructionBeforeAnElement", makeStateBlock (paramState ("<?pi?>" + param40)), unchanged },
     };
 }
 
@@ -569,10 +576,10 @@ TEST (State, ExtrasAtTheLimitsSurviveALoadAndASave)
 
 TEST (State, ASaveItsLoadWouldRefuseKeepsTheDistanceAndDropsTheExtras)
 {
-    // 60 KB of raw '<' is accepted, but written back as "&lt;" it would be four times
+    // 60 KB of raw '>' is accepted, but written back as "&gt;" it would be four times
     // over the cap (and have more references than accepted).
     TamselProcessor processor;
-    loadState (processor, makeCostBlock (CostClass::rawLessThanInAValue, 60000));
+    loadState (processor, makeCostBlock (CostClass::rawGreaterThanInAValue, 60000));
     ASSERT_EQ (distanceOf (processor), 40.0f);
     setDistance (processor, 50.0f);
     const auto moved = distanceOf (processor);

@@ -1,11 +1,11 @@
-// The check that a state's XML text is safe to hand to JUCE's reader: nesting counted
-// as that reader recurses, and the declarations, entities and byte sequences that no
-// save holds refused.
+// The check that a state's XML text is plain XML within the limits: what it accepts,
+// what it refuses and why, and where each count reaches its limit.
 #include <gtest/gtest.h>
 #include "XmlGuard.h"
 #include <string>
 
 using tamsel::state::checkStateXml;
+using tamsel::state::XmlLimits;
 using tamsel::state::XmlVerdict;
 
 namespace
@@ -26,125 +26,213 @@ std::string attributes (int count)
     return result;
 }
 
-XmlVerdict check (const std::string& text, int maximumDepth = tamsel::state::maximumStateNesting)
+const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+const std::string save = declaration + " <STATE><PARAM id=\"distance\" value=\"16.0\"/></STATE>";
+
+XmlVerdict check (const std::string& text, const XmlLimits& limits = {})
 {
-    return checkStateXml (text.data(), text.size(), maximumDepth);
+    return checkStateXml (text.data(), text.size(), limits);
 }
 
-std::string verdictName (XmlVerdict verdict)
+const char* verdictName (XmlVerdict verdict)
 {
     switch (verdict)
     {
-        case XmlVerdict::safe: return "safe";
+        case XmlVerdict::plain: return "plain";
         case XmlVerdict::notUtf8: return "notUtf8";
+        case XmlVerdict::malformed: return "malformed";
         case XmlVerdict::declaration: return "declaration";
-        case XmlVerdict::entity: return "entity";
+        case XmlVerdict::processingInstruction: return "processingInstruction";
+        case XmlVerdict::reference: return "reference";
         case XmlVerdict::tooDeep: return "tooDeep";
-        case XmlVerdict::neverEnds: return "neverEnds";
         case XmlVerdict::tooCostly: return "tooCostly";
+        case XmlVerdict::attributeTwice: return "attributeTwice";
     }
     return "?";
 }
+
+struct VerdictRow
+{
+    const char* name;
+    std::string text;
+    XmlVerdict verdict;
+};
+
+void PrintTo (const VerdictRow& row, std::ostream* os) { *os << row.name; }
+
+class XmlVerdicts : public testing::TestWithParam<VerdictRow>
+{
+};
 } // namespace
 
-TEST (XmlGuard, CountsLevelsAsJucesReaderRecurses)
+TEST_P (XmlVerdicts, JudgesTheText)
 {
-    struct Row
-    {
-        const char* name;
-        std::string text;
-        int depth; // the smallest limit that passes
-    };
-
-    const Row rows[] = {
-        { "state", R"(<?xml version="1.0" encoding="UTF-8"?> <STATE><PARAM id="distance" value="16.0"/></STATE>)", 1 },
-        { "selfClosingDoNotNest", "<A/><B/><C x='1'/>", 0 },
-        { "nested", "<A><B><C></C></B></A>", 3 },
-        { "siblings", "<A><B></B><B></B><B></B></A>", 2 },
-        { "openAtTheEnd", "<A><B><C>", 3 },
-        { "quotedCloseInsideAttribute", "<A x=\"/>\"><B y='>'></B></A>", 2 },
-        { "commentsSkipped", "<A><!-- <B><C><D> --></A>", 1 },
-        { "cdataSkipped", "<A><![CDATA[<B><C>]]></A>", 1 },
-        { "processingInstructionsSkipped", "<?pi <B>?><A><?pi <C>?></A>", 1 },
-        { "textAfterZeroIgnored", std::string ("<A>\0<B><C><D>", 13), 1 },
-        { "gapBeforeTheName", "<R>< A>< B></B></A></R>", 3 },
-        // A quote that opens no attribute value ends its tag in error; JUCE reads on
-        // after it, and the elements behind it nest.
-        { "strayQuote", "<R><A \"><B><C></C></B></R>", 3 },
-        // "<!-->" opens a comment that only a later "-->" ends; the close tags inside
-        // it close nothing.
-        { "commentBeginningWithArrow", "<R><!--></N></N>--><A><B></B></A></R>", 3 },
-    };
-
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE (row.name);
-        EXPECT_EQ (check (row.text, row.depth), XmlVerdict::safe);
-
-        if (row.depth > 0)
-        {
-            EXPECT_EQ (check (row.text, row.depth - 1), XmlVerdict::tooDeep);
-        }
-    }
+    EXPECT_STREQ (verdictName (check (GetParam().text)), verdictName (GetParam().verdict)) << GetParam().text.substr (0, 200);
 }
 
-TEST (XmlGuard, RefusesWhatNoSaveHolds)
+INSTANTIATE_TEST_SUITE_P (
+    XmlGuardPlain, XmlVerdicts,
+    testing::Values (
+        VerdictRow { "ASave", save, XmlVerdict::plain },
+        VerdictRow { "NoDeclaration", "<STATE><PARAM id=\"distance\" value=\"40\"/></STATE>", XmlVerdict::plain },
+        VerdictRow { "DeclarationInFull", "<?xml version='1.1' encoding='latin-1' standalone='yes' ?><A/>", XmlVerdict::plain },
+        VerdictRow { "DeclarationStandaloneOnly", "<?xml version=\"1.0\" standalone=\"no\"?><A/>", XmlVerdict::plain },
+        VerdictRow { "CommentsAndSpaceAround", "<!-- a -->\n<A/>\r\n<!-- b --> \t", XmlVerdict::plain },
+        VerdictRow { "CommentHoldingMarkup", "<A><!-- <B><!DOCTYPE x><?pi?>&x; - --></A>", XmlVerdict::plain },
+        VerdictRow { "EmptyComment", "<A><!----></A>", XmlVerdict::plain },
+        VerdictRow { "TextAndComments", "<A>text <!-- c --> more &gt; &#65;<B/>tail ]] > --></A>", XmlVerdict::plain },
+        VerdictRow { "SpaceInTags", "<A\n\ta = 'x'  b\t=\"y\"  ><B /></A\n>", XmlVerdict::plain },
+        VerdictRow { "NameCharacters", "<_a:b-c.d9 x.y-z_:1=''></_a:b-c.d9>", XmlVerdict::plain },
+        VerdictRow { "QuotesInsideTheOtherQuotes", "<A x='\"' y=\"'\" z=\">/\"/>", XmlVerdict::plain },
+        VerdictRow { "AllReferences", "<A x=\"&amp;&lt;&gt;&quot;&apos;&#65;&#x1F600;&#x10FFFF;&#1114111;&#0065;&#x0041;\"/>",
+                     XmlVerdict::plain },
+        VerdictRow { "MultiByteCharacters", "<A x=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf\">\xc3\xa9</A>",
+                     XmlVerdict::plain },
+        VerdictRow { "BadBytesAfterTheZero", std::string ("<A/>\0\xff\xc0\xbc<!DOCTYPE", 16), XmlVerdict::plain }),
+    [] (const auto& row) { return std::string (row.param.name); });
+
+INSTANTIATE_TEST_SUITE_P (
+    XmlGuardRefused, XmlVerdicts,
+    testing::Values (
+        VerdictRow { "Empty", "", XmlVerdict::malformed },
+        VerdictRow { "SpaceOnly", " \n", XmlVerdict::malformed },
+        VerdictRow { "DeclarationOnly", declaration, XmlVerdict::malformed },
+        VerdictRow { "ElementNeverClosed", "<A><B></B>", XmlVerdict::malformed },
+        VerdictRow { "TagCutShort", "<A x=\"1\"", XmlVerdict::malformed },
+        VerdictRow { "ValueCutShort", "<A x=\"1", XmlVerdict::malformed },
+        VerdictRow { "WrongEndTag", "<A><B></C></A>", XmlVerdict::malformed },
+        VerdictRow { "EndTagWithoutAStart", "<A/></A>", XmlVerdict::malformed },
+        VerdictRow { "TwoElements", "<A/><B/>", XmlVerdict::malformed },
+        VerdictRow { "TextBeforeTheElement", "x<A/>", XmlVerdict::malformed },
+        VerdictRow { "TextAfterTheElement", "<A/>x", XmlVerdict::malformed },
+        VerdictRow { "SpaceBeforeTheName", "< A/>", XmlVerdict::malformed },
+        VerdictRow { "NoSpaceBetweenAttributes", "<A x=\"1\"y=\"2\"/>", XmlVerdict::malformed },
+        VerdictRow { "AttributeWithoutAValue", "<A x/>", XmlVerdict::malformed },
+        VerdictRow { "UnquotedValue", "<A x=1/>", XmlVerdict::malformed },
+        VerdictRow { "StrayQuote", "<R><A \"><B><C></C></B></R>", XmlVerdict::malformed },
+        VerdictRow { "LessThanInAValue", "<A x=\"<\"/>", XmlVerdict::malformed },
+        VerdictRow { "NameStartingWithADigit", "<1A/>", XmlVerdict::malformed },
+        VerdictRow { "NameBeyondAscii", "<A\xc3\xa9/>", XmlVerdict::malformed },
+        VerdictRow { "AttributeNameBeyondAscii", "<A \xc3\xa9=\"\"/>", XmlVerdict::malformed },
+        VerdictRow { "CdataEndInText", "<A>]]></A>", XmlVerdict::malformed },
+        VerdictRow { "DoubleHyphenInAComment", "<A><!-- a -- b --></A>", XmlVerdict::malformed },
+        VerdictRow { "CommentEndingInAHyphen", "<A><!-- a ---></A>", XmlVerdict::malformed },
+        VerdictRow { "CommentBeginningWithArrowNeverEnds", "<A/><!-->", XmlVerdict::malformed },
+        VerdictRow { "SpaceBeforeTheDeclaration", " " + declaration + "<A/>", XmlVerdict::processingInstruction },
+        VerdictRow { "DeclarationWithoutVersion", "<?xml encoding=\"UTF-8\"?><A/>", XmlVerdict::malformed },
+        VerdictRow { "VersionWithoutADigit", "<?xml version=\"1.\"?><A/>", XmlVerdict::malformed },
+        VerdictRow { "VersionTwo", "<?xml version=\"2.0\"?><A/>", XmlVerdict::malformed },
+        VerdictRow { "QuestionMarkInAValue", "<?xml version=\"1.0\" encoding=\"?>\"?><A/>", XmlVerdict::malformed },
+        VerdictRow { "StandaloneMaybe", "<?xml version=\"1.0\" standalone=\"maybe\"?><A/>", XmlVerdict::malformed },
+        VerdictRow { "UnknownPseudoAttribute", "<?xml version=\"1.0\" x=\"y\"?><A/>", XmlVerdict::malformed },
+
+        VerdictRow { "Doctype", "<!DOCTYPE A><A/>", XmlVerdict::declaration },
+        VerdictRow { "DoctypeAfterTheDeclaration", declaration + "\n<!DOCTYPE A [<!ENTITY a \"&a;\">]><A x=\"&a;\"/>",
+                     XmlVerdict::declaration },
+        VerdictRow { "EntityDeclarationInside", "<A><!ENTITY x \"y\"></A>", XmlVerdict::declaration },
+        VerdictRow { "CdataSection", "<A><![CDATA[x]]></A>", XmlVerdict::declaration },
+        VerdictRow { "ProcessingInstructionBefore", "<?pi?><A/>", XmlVerdict::processingInstruction },
+        VerdictRow { "ProcessingInstructionInside", "<A><?pi?>text</A>", XmlVerdict::processingInstruction },
+        VerdictRow { "ProcessingInstructionAfter", "<A/><?pi?>", XmlVerdict::processingInstruction },
+        VerdictRow { "SecondDeclaration", declaration + declaration + "<A/>", XmlVerdict::processingInstruction },
+        VerdictRow { "DeclarationNameGoesOn", "<?xml-model href=\"x\"?><A/>", XmlVerdict::processingInstruction },
+
+        VerdictRow { "UndefinedEntityInAValue", "<A x=\"&x;\"/>", XmlVerdict::reference },
+        VerdictRow { "UndefinedEntityInText", "<A>&x;</A>", XmlVerdict::reference },
+        VerdictRow { "EntityInCapitals", "<A x=\"&LT;\"/>", XmlVerdict::reference },
+        VerdictRow { "EntityWithoutSemicolon", "<A x=\"&amp\"/>", XmlVerdict::reference },
+        VerdictRow { "AmpersandAlone", "<A>a & b;</A>", XmlVerdict::reference },
+        VerdictRow { "ReferenceToASurrogate", "<A x=\"&#xD800;\"/>", XmlVerdict::reference },
+        VerdictRow { "ReferenceBeyondUnicode", "<A x=\"&#x110000;\"/>", XmlVerdict::reference },
+        VerdictRow { "DecimalReferenceBeyondUnicode", "<A x=\"&#1114112;\"/>", XmlVerdict::reference },
+        VerdictRow { "ReferenceToZero", "<A x=\"&#0;\"/>", XmlVerdict::reference },
+        VerdictRow { "ReferenceWithoutDigits", "<A x=\"&#x;\"/>", XmlVerdict::reference },
+        VerdictRow { "ReferenceWithALetter", "<A x=\"&#12a;\"/>", XmlVerdict::reference },
+        VerdictRow { "HexReferenceWithCapitalX", "<A x=\"&#X41;\"/>", XmlVerdict::reference },
+        VerdictRow { "HexReferenceWithSevenDigits", "<A x=\"&#x0000041;\"/>", XmlVerdict::reference },
+        VerdictRow { "DecimalReferenceWithEightDigits", "<A x=\"&#00000065;\"/>", XmlVerdict::reference },
+        VerdictRow { "TextEndingInsideAReference", "<A x=\"&#x", XmlVerdict::reference },
+
+        VerdictRow { "AttributeTwice", "<A x=\"1\" y=\"2\" x=\"3\"/>", XmlVerdict::attributeTwice },
+        VerdictRow { "AttributeTwiceBelowTheRoot", "<A><B v='1' v='1'/></A>", XmlVerdict::attributeTwice },
+
+        VerdictRow { "OverlongLessThan", "<A x=\"\xc0\xbc\"/>", XmlVerdict::notUtf8 },
+        VerdictRow { "OverlongThreeBytes", "<A x=\"\xe0\x80\xbc\"/>", XmlVerdict::notUtf8 },
+        VerdictRow { "OverlongFourBytes", "<A x=\"\xf0\x80\x80\xbc\"/>", XmlVerdict::notUtf8 },
+        VerdictRow { "Surrogate", "<A x=\"\xed\xa0\x80\"/>", XmlVerdict::notUtf8 },
+        VerdictRow { "BeyondUnicode", "<A x=\"\xf4\x90\x80\x80\"/>", XmlVerdict::notUtf8 },
+        VerdictRow { "CutSequenceAtTheEnd", "<A>\xe2\x82", XmlVerdict::notUtf8 },
+        VerdictRow { "OverlongInAComment", "<A><!-- \xc0\xbc --></A>", XmlVerdict::notUtf8 },
+        VerdictRow { "OverlongInText", "<A>\xc0\xbc" "B></A>", XmlVerdict::notUtf8 },
+        VerdictRow { "BytesBeyondAsciiAfterTheElement", "<A/>\xc3\xa9", XmlVerdict::malformed },
+        VerdictRow { "CutSequenceBeforeAQuote", "<A x=\"\xe2\x82\"/>", XmlVerdict::notUtf8 },
+        VerdictRow { "StrayContinuationByte", "<A x=\"\x80\"/>", XmlVerdict::notUtf8 },
+        VerdictRow { "ByteFF", "<A x=\"\xff\"/>", XmlVerdict::notUtf8 }),
+    [] (const auto& row) { return std::string (row.param.name); });
+
+namespace
 {
-    struct Row
-    {
-        const char* name;
-        std::string text;
-        XmlVerdict verdict;
-    };
+// A text, the limit it tests and the smallest value of that limit that accepts it:
+// one less must refuse it with the verdict given.
+struct LimitRow
+{
+    const char* name;
+    std::string text;
+    int XmlLimits::*limit;
+    int smallestAccepting;
+    XmlVerdict beyond;
+};
 
-    const Row rows[] = {
-        { "empty", "", XmlVerdict::safe },
-        { "doctype", "<!DOCTYPE A><A/>", XmlVerdict::declaration },
-        { "doctypeAfterHeader", "<?xml version=\"1.0\"?>\n<!DOCTYPE A [<!ENTITY a \"&a;\">]><A x=\"&a;\"/>", XmlVerdict::declaration },
-        { "entityDeclarationInside", "<A><!ENTITY x \"y\"></A>", XmlVerdict::declaration },
-        { "lowerCaseDoctypeInside", "<A><!doctype x></A>", XmlVerdict::declaration },
-        { "declarationInsideAComment", "<!-- <!DOCTYPE A> --><A/>", XmlVerdict::safe },
-        { "undefinedEntityInAValue", "<A x=\"&x;\"/>", XmlVerdict::entity },
-        { "undefinedEntityInText", "<A>&x;</A>", XmlVerdict::entity },
-        { "ampersandWithoutAName", "<A>a & b;</A>", XmlVerdict::entity },
-        { "referenceToASurrogate", "<A x=\"&#xD800;\"/>", XmlVerdict::entity },
-        { "referenceBeyondUnicode", "<A x=\"&#x110000;\"/>", XmlVerdict::entity },
-        { "referenceToZero", "<A x=\"&#0;\"/>", XmlVerdict::entity },
-        { "referenceWithoutDigits", "<A x=\"&#x;\"/>", XmlVerdict::entity },
-        { "referenceWithALetter", "<A x=\"&#12a;\"/>", XmlVerdict::entity },
-        { "referenceWithTooManyDigits", "<A x=\"&#x000000041;\"/>", XmlVerdict::entity },
-        { "decimalReferenceWithTooManyDigits", "<A x=\"&#0000000000065;\"/>", XmlVerdict::entity },
-        { "textEndingInsideAReference", "<A x=\"&#x", XmlVerdict::entity },
-        { "predefinedAndCharacterReferences", "<A x=\"&amp;&LT;&#65;&#x1F600;&#000000000065;\">&gt;&quot;&apos;</A>", XmlVerdict::safe },
-        { "ampersandsWhereNothingExpands", "<A><!-- &x; --><![CDATA[&x;]]><?pi &x;?></A &x;>", XmlVerdict::safe },
-        { "overlongLessThan", "<A x=\"\xc0\xbc\"/>", XmlVerdict::notUtf8 },
-        { "overlongThreeBytes", "<A x=\"\xe0\x80\xbc\"/>", XmlVerdict::notUtf8 },
-        { "overlongFourBytes", "<A x=\"\xf0\x80\x80\xbc\"/>", XmlVerdict::notUtf8 },
-        { "surrogate", "<A x=\"\xed\xa0\x80\"/>", XmlVerdict::notUtf8 },
-        { "beyondUnicode", "<A x=\"\xf4\x90\x80\x80\"/>", XmlVerdict::notUtf8 },
-        { "cutSequenceAtTheEnd", "<A x=\"\"/>\xe2\x82", XmlVerdict::notUtf8 },
-        { "cutSequenceBeforeAQuote", "<A x=\"\xe2\x82\"/>", XmlVerdict::notUtf8 },
-        { "strayContinuationByte", "<A x=\"\x80\"/>", XmlVerdict::notUtf8 },
-        { "byteFF", "<A x=\"\xff\"/>", XmlVerdict::notUtf8 },
-        { "validMultiByte", "<A x=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf\"/>", XmlVerdict::safe },
-        { "badBytesAfterTheZero", std::string ("<A/>\0\xff\xc0\xbc", 8), XmlVerdict::safe },
-        { "processingInstructionBeforeText", "<A><?pi?>text</A>", XmlVerdict::neverEnds },
-        { "processingInstructionBeforeSpaceAndText", "<A>a <?pi <N> ?> b</A>", XmlVerdict::neverEnds },
-        { "processingInstructionBeforeAnElement", "<A> <?pi?> <B/></A>", XmlVerdict::safe },
-        { "commentBeforeText", "<A><!-- c -->text</A>", XmlVerdict::safe },
+void PrintTo (const LimitRow& row, std::ostream* os) { *os << row.name; }
 
-        // What costs JUCE's reader and writer more than in proportion to the text.
-        { "referencesInValuesAtTheLimit", "<A x=\"" + repeated ("&amp;", tamsel::state::maximumStateReferences) + "\"/>", XmlVerdict::safe },
-        { "oneReferenceTooMany", "<A x=\"&lt;\"><B y=\"" + repeated ("&#65;", tamsel::state::maximumStateReferences) + "\"/></A>",
-          XmlVerdict::tooCostly },
-        { "referencesInTextAreNotCounted", "<A>" + repeated ("&amp;", 2 * tamsel::state::maximumStateReferences) + "</A>", XmlVerdict::safe },
-        { "attributesAtTheLimit", "<A" + attributes (tamsel::state::maximumAttributesPerElement) + "/>", XmlVerdict::safe },
-        { "oneAttributeTooMany", "<A" + attributes (tamsel::state::maximumAttributesPerElement + 1) + "/>", XmlVerdict::tooCostly },
-        { "namesAtTheLimit", "<R>" + repeated ("<B/>", tamsel::state::maximumStateNames - 1) + "</R>", XmlVerdict::safe },
-        { "oneNameTooMany", "<R>" + repeated ("<B/>", tamsel::state::maximumStateNames) + "</R>", XmlVerdict::tooCostly },
-        { "attributeNamesCount", "<R>" + repeated ("<B c=''/>", tamsel::state::maximumStateNames / 2) + "</R>", XmlVerdict::tooCostly },
-    };
+class XmlLimitCounts : public testing::TestWithParam<LimitRow>
+{
+};
+} // namespace
 
-    for (const auto& row : rows)
-        EXPECT_EQ (verdictName (check (row.text)), verdictName (row.verdict)) << row.name;
+TEST_P (XmlLimitCounts, AcceptAtTheLimitAndRefuseBelow)
+{
+    const auto& row = GetParam();
+    XmlLimits limits;
+    limits.*row.limit = row.smallestAccepting;
+    EXPECT_STREQ (verdictName (check (row.text, limits)), "plain");
+    limits.*row.limit = row.smallestAccepting - 1;
+    EXPECT_STREQ (verdictName (check (row.text, limits)), verdictName (row.beyond));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    XmlGuardLimits, XmlLimitCounts,
+    testing::Values (
+        LimitRow { "DepthOfASave", save, &XmlLimits::maximumDepth, 1, XmlVerdict::tooDeep },
+        LimitRow { "DepthCountsOpenElements", "<A><B><C></C></B><D/></A>", &XmlLimits::maximumDepth, 3, XmlVerdict::tooDeep },
+        LimitRow { "DepthOfSiblings", "<A><B></B><B></B><B><C/></B></A>", &XmlLimits::maximumDepth, 2, XmlVerdict::tooDeep },
+        LimitRow { "DepthNotInComments", "<A><!-- <B><C><D> --></A>", &XmlLimits::maximumDepth, 1, XmlVerdict::tooDeep },
+        LimitRow { "DepthAtTheCap", repeated ("<N>", tamsel::state::maximumStateNesting) + repeated ("</N>", tamsel::state::maximumStateNesting),
+                   &XmlLimits::maximumDepth, tamsel::state::maximumStateNesting, XmlVerdict::tooDeep },
+        LimitRow { "NamesOfASave", save, &XmlLimits::maximumNames, 4, XmlVerdict::tooCostly },
+        LimitRow { "NamesOfElementsAndAttributes", "<R>" + repeated ("<B c=''/>", 10) + "</R>", &XmlLimits::maximumNames, 21,
+                   XmlVerdict::tooCostly },
+        LimitRow { "NamesAtTheCap", "<R>" + repeated ("<B/>", tamsel::state::maximumStateNames - 1) + "</R>",
+                   &XmlLimits::maximumNames, tamsel::state::maximumStateNames, XmlVerdict::tooCostly },
+        LimitRow { "AttributesOnOneElement", "<A b=''><B" + attributes (5) + "/></A>", &XmlLimits::maximumAttributes, 5,
+                   XmlVerdict::tooCostly },
+        LimitRow { "AttributesAtTheCap", "<A" + attributes (tamsel::state::maximumAttributesPerElement) + "/>",
+                   &XmlLimits::maximumAttributes, tamsel::state::maximumAttributesPerElement, XmlVerdict::tooCostly },
+        LimitRow { "ReferencesInValuesAndText", "<A x=\"&lt;&#65;\"><B y='&amp;'/>&gt;&#x41;</A>", &XmlLimits::maximumReferences,
+                   5, XmlVerdict::tooCostly },
+        LimitRow { "ReferencesNotInComments", "<A>&amp;<!-- &amp; &lt; --></A>", &XmlLimits::maximumReferences, 1, XmlVerdict::tooCostly },
+        LimitRow { "ReferencesAtTheCap", "<A x=\"" + repeated ("&amp;", tamsel::state::maximumStateReferences) + "\"/>",
+                   &XmlLimits::maximumReferences, tamsel::state::maximumStateReferences, XmlVerdict::tooCostly }),
+    [] (const auto& row) { return std::string (row.param.name); });
+
+TEST (XmlGuard, DepthAndAttributesNeverPassTheirCaps)
+{
+    // Limits above the caps are held to them: the check keeps that many names.
+    XmlLimits generous;
+    generous.maximumDepth = 1000;
+    generous.maximumAttributes = 1000;
+    const auto depth = tamsel::state::maximumStateNesting + 1;
+    EXPECT_STREQ (verdictName (check (repeated ("<N>", depth) + repeated ("</N>", depth), generous)), "tooDeep");
+    EXPECT_STREQ (verdictName (check ("<A" + attributes (tamsel::state::maximumAttributesPerElement + 1) + "/>", generous)),
+                  "tooCostly");
 }
