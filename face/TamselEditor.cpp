@@ -26,7 +26,8 @@ TamselEditor::TamselEditor (TamselProcessor& p, const qz::ArtSource& art)
     : qz::EditorBase (p, art, faceDesignWidth, faceDesignHeight),
       processor (p),
       sceneLayout (readSceneLayout (skin.descriptions)),
-      knob (p.parameters, "distance", "Distance")
+      knob (p.parameters, "distance", "Distance"),
+      motion (readDistance (0.0f), p.outputMeter.read().blocks, sceneLayout.bobDegrees)
 {
     knob.slider.setHelpText (juce::String ("How far along the street the tamsel is, from 8 metres (straight across) to 80. "
                                            "Further away the pavement's notch climbs, the echoes off the walls close in on him, "
@@ -42,11 +43,6 @@ TamselEditor::TamselEditor (TamselProcessor& p, const qz::ArtSource& art)
 
     addChildComponent (readout);
     readout.setVisible (false);
-
-    if (auto* distance = processor.parameters.getParameter ("distance"))
-        shownDistance = smoothedDistance = distance->getValue();
-
-    lastBlockCount = (int) processor.outputMeter.read().blocks;
 
     const auto onFrame = [this]
     {
@@ -67,6 +63,13 @@ TamselEditor::~TamselEditor()
     // the pull tab that uses it.
     frameTimer.stopTimer();
     pullTab.setLookAndFeel (nullptr);
+}
+
+float TamselEditor::readDistance (float fallback) const
+{
+    // The parameter is always there; without it the card just stays where it is.
+    const auto* distance = processor.parameters.getParameter ("distance");
+    return distance != nullptr ? distance->getValue() : fallback;
 }
 
 bool TamselEditor::hasFaceArt() const

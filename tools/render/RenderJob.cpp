@@ -313,11 +313,11 @@ RenderResult render (const RenderSettings& settings, const RenderCallbacks& call
             block.clear (1, 0, numSamples);
 
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, numSamples);
-        const auto blocksBefore = processor.processedBlocks.load();
+        const auto blocksBefore = processor.outputMeter.read().blocks;
         processor.processBlock (view, midi);
 
         // A block the processor refuses is counted nowhere: the rate was not one it can run at.
-        if (processor.processedBlocks.load() == blocksBefore)
+        if (processor.outputMeter.read().blocks == blocksBefore)
             return fail ("Tamsel cannot run at " + juce::String (sampleRate) + " Hz");
 
         if (! writer->writeFromAudioSampleBuffer (view, 0, numSamples))
