@@ -22,14 +22,11 @@ public:
     {
         float peak = 0.0f;               // the largest block level since the last take
         std::uint16_t blocks = 0;        // blocks counted; wraps, compare only for equality
-        std::uint16_t audioTenthsMs = 0; // the blocks' audio time since the last take
+        std::uint16_t audioTenthsMs = 0; // the blocks' audio time since the last take, at most 6.5535 s
 
         /** How long the blocks since the last take play for. */
         float audioSeconds() const noexcept { return (float) audioTenthsMs * 1.0e-4f; }
     };
-
-    /** The longest audio time a reading can hold: blocks beyond it count as this long. */
-    static constexpr float longestAudioSeconds = 65535 * 1.0e-4f;
 
     /** Audio thread: folds a block's level into the peak with a maximum, adds its length
         (numSamples at sampleRate; none when the rate is unknown) and counts the block, in
