@@ -270,19 +270,32 @@ std::vector<HostBlocksCase> hostBlocksCases()
             settings.push_back ({ std::to_string (blockSize), sampleRate, { { blockSize } } });
 
     // Blocks longer than seven frames, up to about a second, the same each time or mixed
-    // with short ones; and a host that splits one period into two blocks.
+    // with short ones; a host that splits one period into two blocks; and periods of any
+    // length from 64 samples to 32768 (shorter blocks carry too little of the tone for a
+    // steady level).
     settings.push_back ({ "3000", 48000.0, { { 3000 } } });
     settings.push_back ({ "8192", 32000.0, { { 8192 } } });
-    settings.push_back ({ "16384", 44100.0, { { 16384 } } });
-    settings.push_back ({ "16384", 32000.0, { { 16384 } } });
-    settings.push_back ({ "32768", 48000.0, { { 32768 } } });
-    settings.push_back ({ "32768", 32000.0, { { 32768 } } });
-    settings.push_back ({ "4096x3then16384", 44100.0, { { 4096 }, { 4096 }, { 4096 }, { 16384 } } });
-    settings.push_back ({ "16384then2048", 32000.0, { { 16384 }, { 2048 } } });
-    settings.push_back ({ "16384then4096", 48000.0, { { 16384 }, { 4096 } } });
-    settings.push_back ({ "12288then1024", 44100.0, { { 12288 }, { 1024 } } });
-    settings.push_back ({ "256then32768", 48000.0, { { 256 }, { 32768 } } });
-    settings.push_back ({ "12288and1024InOnePeriod", 44100.0, { { 12288, 1024 } } });
+
+    std::vector<std::vector<int>> randomPeriods;
+    juce::Random random (20261217);
+    for (int period = 0; period < 40; ++period)
+        randomPeriods.push_back ({ 64 + random.nextInt (32768 - 64 + 1) });
+
+    const std::pair<const char*, std::vector<std::vector<int>>> patterns[] = {
+        { "16384", { { 16384 } } },
+        { "32768", { { 32768 } } },
+        { "4096x3then16384", { { 4096 }, { 4096 }, { 4096 }, { 16384 } } },
+        { "16384then2048", { { 16384 }, { 2048 } } },
+        { "16384then4096", { { 16384 }, { 4096 } } },
+        { "12288then1024", { { 12288 }, { 1024 } } },
+        { "256then32768", { { 256 }, { 32768 } } },
+        { "12288and1024InOnePeriod", { { 12288, 1024 } } },
+        { "RandomFrom64To32768Seed20261217", randomPeriods },
+    };
+
+    for (const auto& [name, periods] : patterns)
+        for (const auto sampleRate : { 32000.0, 44100.0, 48000.0 })
+            settings.push_back ({ name, sampleRate, periods });
 
     std::vector<HostBlocksCase> cases;
 
