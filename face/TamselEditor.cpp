@@ -27,7 +27,9 @@ TamselEditor::TamselEditor (TamselProcessor& p, const qz::ArtSource& art)
       processor (p),
       sceneLayout (readSceneLayout (skin.descriptions)),
       knob (p.parameters, "distance", "Distance"),
-      motion (readDistance (0.0f), p.outputMeter.read().blocks, sceneLayout.bobDegrees)
+      // The meter is taken, so that the first frame sees only the blocks played since the
+      // editor opened: what played while none was open is not waited for.
+      motion (readDistance (0.0f), p.outputMeter.take().blocks, sceneLayout.bobDegrees)
 {
     knob.slider.setHelpText (juce::String ("How far along the street the tamsel is, from 8 metres (straight across) to 80. "
                                            "Further away the pavement's notch climbs, the echoes off the walls close in on him, "

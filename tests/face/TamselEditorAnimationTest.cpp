@@ -341,6 +341,28 @@ TEST_F (FaceAnimationFrames, TheRunningTimerRequestsNoRepaintWhenIdle)
     EXPECT_TRUE (editor->repaints.empty());
 }
 
+TEST (FaceAnimationOpening, WhatPlayedBeforeTheEditorOpenedIsNotWaitedFor)
+{
+    // Ten seconds of blocks with no editor to take them, then an editor, one short block
+    // and the host stops: the card lets go seven frames later, as after any short block.
+    EditorContext context;
+    for (int block = 0; block < 100; ++block)
+        context.processor.outputMeter.addBlock (1.0f, 4800, 48000.0);
+
+    auto editor = context.makeEditor();
+    context.processor.outputMeter.addBlock (1.0f, 480, 48000.0);
+    editor->advance (frameSeconds);
+    ASSERT_EQ (editor->getMotion().levelTarget, 1.0f);
+
+    int framesHeld = 0;
+    while (editor->getMotion().levelTarget > 0.0f && framesHeld < 300)
+    {
+        editor->advance (frameSeconds);
+        ++framesHeld;
+    }
+    EXPECT_EQ (framesHeld, 7);
+}
+
 TEST (FaceAnimationKnobMode, FramesOnlyEmptyThePeak)
 {
     EditorContext context;
