@@ -108,11 +108,11 @@ void TamselProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         buffer.clear (0, 0, numSamples);
         buffer.clear (1, 0, numSamples);
         street.reset();
-        updateOutputMeter (0.0f);
+        updateOutputMeter (0.0f, numSamples);
         return;
     }
 
-    updateOutputMeter (juce::jmax (left, right));
+    updateOutputMeter (juce::jmax (left, right), numSamples);
 }
 
 void TamselProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -140,7 +140,7 @@ void TamselProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
     if (numIns == 1 && right != nullptr && right != left)
         juce::FloatVectorOperations::copy (right, left, numSamples);
 
-    updateOutputMeter (juce::jmax (buffer.getRMSLevel (0, 0, numSamples), buffer.getRMSLevel (1, 0, numSamples)));
+    updateOutputMeter (juce::jmax (buffer.getRMSLevel (0, 0, numSamples), buffer.getRMSLevel (1, 0, numSamples)), numSamples);
 }
 
 bool TamselProcessor::isPrepared() const noexcept
@@ -148,20 +148,12 @@ bool TamselProcessor::isPrepared() const noexcept
     return street.sampleRate > 0.0;
 }
 
-void TamselProcessor::updateOutputMeter (float level)
+void TamselProcessor::updateOutputMeter (float level, int numSamples)
 {
-    // Atomic maximum: the face empties outputPeak with an exchange, so it sees the
-    // loudest block since its previous frame.
-    auto stored = outputPeak.load();
-
-    while (level > stored && ! outputPeak.compare_exchange_strong (stored, level))
-    {
-    }
-
-    processedBlocks.fetch_add (1);
-
-    // Last, in one step: a frame taking the meter sees this block with its level or not at all.
-    outputMeter.addBlock (level);
+    // One step: a frame taking the meter sees this block with its level and length, or
+    // not at all. The length lets the face tell a host between two long blocks from one
+    // that has stopped.
+    outputMeter.addBlock (level, numSamples, getSampleRate());
 }
 
 double TamselProcessor::getTailLengthSeconds() const

@@ -48,9 +48,7 @@ public:
 
     // The face's window into the processor.
     juce::AudioProcessorValueTreeState parameters;
-    std::atomic<float> outputPeak { 0.0f };  // largest block RMS since the face last took it
-    std::atomic<int> processedBlocks { 0 };  // completed blocks; wraps, compared only for equality
-    OutputMeter outputMeter;                 // the same level and count in one word, for the face's frames
+    OutputMeter outputMeter; // each block's level, length and count, published once per block
 
 private:
     // The value tree's type, and the root a saved state must have (letter case aside).
@@ -58,9 +56,9 @@ private:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    // Folds the block's level (the larger RMS level of its two output channels) into
-    // outputPeak and outputMeter and counts the block; last step of both block paths.
-    void updateOutputMeter (float level);
+    // Publishes the block's level (the larger RMS level of its two output channels) with
+    // its length and count; last step of both block paths.
+    void updateOutputMeter (float level, int numSamples);
 
     std::atomic<float>* distanceValue = nullptr;  // "distance" in metres; set in the constructor
     StreetModel street;

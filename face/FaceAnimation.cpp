@@ -26,25 +26,17 @@ float getFrameSeconds (double nowMs, double lastFrameMs)
     return 1.0f / 30.0f;
 }
 
-bool hasAudioStopped (int framesWithoutBlock, int longestBlockGapFrames)
+bool hasAudioStopped (int framesWithoutBlock, float secondsWithoutBlock, float lastBlocksAudioSeconds)
 {
-    constexpr int minFrames = 7;       // about 0.23 s at 30 frames a second
-    constexpr int unseenGapFrames = 16; // half a second: 16384 samples at 32 kHz, the longest blocks hosts send
+    constexpr int minFrames = 7;              // about 0.23 s at 30 frames a second
+    constexpr float audioLateSeconds = 0.05f; // how late a busy audio thread may ask for a block
 
-    const auto gapFrames = longestBlockGapFrames > 0 ? longestBlockGapFrames : unseenGapFrames;
-    return framesWithoutBlock >= std::max (minFrames, gapFrames + 1);
+    return framesWithoutBlock >= minFrames && secondsWithoutBlock > lastBlocksAudioSeconds + audioLateSeconds;
 }
 
-float getTargetLevel (float peak, int framesWithoutBlock, int longestBlockGapFrames, float previousTarget)
+float getTargetLevel (float peak)
 {
-    if (framesWithoutBlock > 0)
-        return hasAudioStopped (framesWithoutBlock, longestBlockGapFrames) ? 0.0f : previousTarget;
-
     const float dB = peak > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (peak)) : -100.0f;
-
-    if (dB <= -60.0f)
-        return 0.0f;
-
     return std::clamp ((dB + 42.0f) / 30.0f, 0.0f, 1.0f);
 }
 } // namespace tamsel::face

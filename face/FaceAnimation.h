@@ -15,18 +15,14 @@ float smoothTowards (float current, float target, float dt, float tau);
 */
 float getFrameSeconds (double nowMs, double lastFrameMs);
 
-/** Whether the host has stopped sending blocks, from the frames in a row that counted
-    none (0 in a frame that did) and the longest gap between two blocks, in frames, seen
-    since they started (0 before a second block shows one): no block for seven frames,
-    nor for longer than that gap and the frame by which a block may be seen late. Until a
-    gap is seen, blocks of up to half a second are waited for.
+/** Whether the host has stopped sending blocks: no block for seven frames, nor for
+    longer than the audio the last blocks seen carried (a host asks for the next block
+    once those have played) and the lateness allowed to the audio thread. With blocks
+    shorter than seven frames the frames decide alone.
 */
-bool hasAudioStopped (int framesWithoutBlock, int longestBlockGapFrames);
+bool hasAudioStopped (int framesWithoutBlock, float secondsWithoutBlock, float lastBlocksAudioSeconds);
 
-/** The level the card rocks to in a frame, 0 to 1. A frame that counted new blocks
-    (framesWithoutBlock 0) takes it from their peak: 0 at -42 dB and below, 1 at -12 dB
-    and above, 0 at -60 dB and below. A frame without one keeps the previous frame's
-    target, the host being between two blocks, until audio has stopped; then 0.
-*/
-float getTargetLevel (float peak, int framesWithoutBlock, int longestBlockGapFrames, float previousTarget);
+/** The level the card rocks to for a peak block level: 0 at -42 dB and below, 1 at
+    -12 dB and above, linear in dB between. */
+float getTargetLevel (float peak);
 } // namespace tamsel::face

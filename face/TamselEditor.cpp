@@ -34,7 +34,10 @@ TamselEditor::TamselEditor (TamselProcessor& p, const qz::ArtSource& art)
     : qz::EditorBase (p, getTamselIdentity(), art, faceDesignWidth, faceDesignHeight),
       processor (p),
       sceneLayout (readSceneLayout (skin.descriptions)),
-      knob (p.parameters, tamsel::distance::parameterId, "Distance")
+      knob (p.parameters, tamsel::distance::parameterId, "Distance"),
+      // The meter is taken, so that the first frame sees only the blocks played since the
+      // editor opened: what played while none was open is not waited for.
+      motion (readDistance (0.0f), p.outputMeter.take().blocks, sceneLayout.bobDegrees)
 {
     knob.slider.setHelpText (juce::String ("How far along the street the tamsel is, from 8 metres (straight across) to 80. "
                                            "Further away the pavement's notch climbs, the echoes off the walls close in on him, "
@@ -50,11 +53,6 @@ TamselEditor::TamselEditor (TamselProcessor& p, const qz::ArtSource& art)
 
     addChildComponent (readout);
     readout.setVisible (false);
-
-    if (auto* distance = processor.parameters.getParameter (tamsel::distance::parameterId))
-        shownDistance = smoothedDistance = distance->getValue();
-
-    lastBlockCount = (int) processor.outputMeter.read().blocks;
 
     const auto onFrame = [this]
     {
@@ -81,6 +79,13 @@ TamselEditor::~TamselEditor()
     knob.endDrag();
 
     pullTab.setLookAndFeel (nullptr);
+}
+
+float TamselEditor::readDistance (float fallback) const
+{
+    // The parameter is always there; without it the card just stays where it is.
+    const auto* distance = processor.parameters.getParameter (tamsel::distance::parameterId);
+    return distance != nullptr ? distance->getValue() : fallback;
 }
 
 bool TamselEditor::hasFaceArt() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TamselProcessor.h"
+#include "FaceMotion.h"
 #include "SceneGeometry.h"
 #include "qz/EditorBase.h"
 #include "qz/GestureSlider.h"
@@ -52,6 +53,9 @@ public:
     /** One animation frame of dt seconds. */
     void advance (float dt);
 
+    /** The card's motion, as the frames left it. */
+    const tamsel::face::FaceMotion& getMotion() const { return motion; }
+
     /** Draws only the focus ring when the slider has the keyboard focus: the tab the
         user sees is a picture painted by the editor. */
     struct Blank : public juce::LookAndFeel_V4
@@ -83,6 +87,7 @@ public:
 
 private:
     void setUpPullTab();
+    float readDistance (float fallback) const; // the parameter's normalised value
     static tamsel::face::SceneLayout readSceneLayout (const qz::ArtDescriptions&);
 
     /** Where each frame's repaint requests go; a test can watch them here. */
@@ -95,23 +100,11 @@ private:
     Blank blankLookAndFeel;
     PullTab pullTab;
     std::unique_ptr<juce::SliderParameterAttachment> pullTabAttachment;
-    float smoothedDistance = 0.0f;
-    float level = 0.0f;
-    float slowLevel = 0.0f;
-    float bobSign = 1.0f;
-    float bobAngle = 0.0f;       // degrees
-    float shownDistance = 0.0f;
-    float shownBob = 0.0f;       // degrees
-    double clock = 0.0;          // seconds
-    double lastFlipTime = -100.0; // seconds
-    int lastBlockCount = 0;
-    int staleFrames = 1000;           // frames in a row without a new block
-    int longestBlockGapFrames = 0;    // since the blocks started; 0 before a second one
-    float levelTarget = 0.0f; // the level target of the previous frame
+    tamsel::face::FaceMotion motion;
     double lastFrameMs = 0.0;
     Timed frameTimer;
 
-    friend struct TamselEditorProbe; // the tests' view of the animation state
+    friend struct TamselEditorProbe; // the tests' view of the controls
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamselEditor)
 };

@@ -71,10 +71,10 @@ void TamselEditor::paint (juce::Graphics& g)
     if (! hasFaceArt())
         return;
 
-    drawLayer (g, "tamsel", getCardTransform (shownDistance, shownBob));
+    drawLayer (g, "tamsel", getCardTransform (motion.shownDistance, motion.shownBob));
 
     // The tab shows only on its side of the slit: the rest of it is under the pavement.
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (getSlitClipPath(), getDesignTransform());
-    drawLayer (g, "tab", getTabTransform (shownDistance));
+    drawLayer (g, "tab", getTabTransform (motion.shownDistance));
 }

@@ -64,19 +64,13 @@ TEST (Concurrency, StateAndParameterChangesWhileAudioRuns)
 
     std::thread face ([&]
                       {
-                          int lastCount = 0;
-
                           while (! audioDone)
                           {
-                              const auto peak = processor->outputPeak.exchange (0.0f);
-                              const auto count = processor->processedBlocks.load();
                               const auto meter = processor->outputMeter.take();
 
-                              if (! (peak >= 0.0f && std::isfinite (peak)) || count < lastCount
-                                  || ! (meter.peak >= 0.0f && std::isfinite (meter.peak)))
+                              if (! (meter.peak >= 0.0f && std::isfinite (meter.peak)))
                                   outputFinite = false;
 
-                              lastCount = count;
                               std::this_thread::yield();
                           }
                       });
@@ -118,6 +112,5 @@ TEST (Concurrency, StateAndParameterChangesWhileAudioRuns)
 
     EXPECT_EQ (badSaves, 0) << "of " << saves << " saves";
     EXPECT_TRUE (outputFinite);
-    EXPECT_EQ (processor->processedBlocks.load(), blocksRun.load());
-    EXPECT_EQ ((int) processor->outputMeter.read().blocks, blocksRun.load());
+    EXPECT_EQ (processor->outputMeter.read().blocks, (std::uint16_t) blocksRun.load());
 }

@@ -48,21 +48,31 @@ void expectRefused (const TamselProcessor& processor, const juce::AudioBuffer<fl
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
         EXPECT_TRUE (isSilent (buffer, channel)) << "channel " << channel;
 
-    EXPECT_EQ (processor.outputPeak.load(), peakBefore);
-    EXPECT_EQ (processor.processedBlocks.load(), 0);
+    const auto meter = processor.outputMeter.read();
+    EXPECT_EQ (meter.peak, peakBefore);
+    EXPECT_EQ (meter.blocks, 0u);
+    EXPECT_EQ (meter.audioTenthsMs, 0u);
+}
+
+// A level already published, as a block of constant samples at that level leaves it.
+void publishLevel (TamselProcessor& processor, float level)
+{
+    juce::AudioBuffer<float> buffer (2, 64);
+    fillWithConstant (buffer, level);
+    juce::MidiBuffer midi;
+    processor.processBlockBypassed (buffer, midi);
 }
 } // namespace
 
 TEST_P (BothPaths, OneChannelBufferIsClearedAndNothingIsPublished)
 {
     auto processor = makePreparedProcessor();
-    processor->outputPeak = 0.25f;
 
     juce::AudioBuffer<float> buffer (1, 256);
     fillWithNoise (buffer, 1);
     runBlock (*processor, GetParam(), buffer);
 
-    expectRefused (*processor, buffer, 0.25f);
+    expectRefused (*processor, buffer, 0.0f);
 }
 
 TEST_P (BothPaths, InputWithoutChannelsClearsTheBlockAndPublishesNothing)
@@ -96,49 +106,78 @@ TEST_P (BothPaths, ChannelsBeyondTheSecondComeOutSilent)
     EXPECT_TRUE (isSilent (buffer, 3));
     EXPECT_TRUE (channelsEqual (buffer, 0, stereo, 0));
     EXPECT_TRUE (channelsEqual (buffer, 1, stereo, 1));
-    EXPECT_EQ (processor->processedBlocks.load(), 1);
+    EXPECT_EQ (processor->outputMeter.read().blocks, 1u);
 }
 
 TEST_P (BothPaths, ZeroSampleBlockCountsButLeavesThePeak)
 {
     auto processor = makePreparedProcessor();
-    processor->outputPeak = 0.3f;
+    publishLevel (*processor, 0.3f);
 
     juce::AudioBuffer<float> buffer (2, 0);
     runBlock (*processor, GetParam(), buffer);
 
-    EXPECT_EQ (processor->outputPeak.load(), 0.3f);
-    EXPECT_EQ (processor->processedBlocks.load(), 1);
+    const auto meter = processor->outputMeter.read();
+    EXPECT_FLOAT_EQ (meter.peak, 0.3f);
+    EXPECT_EQ (meter.blocks, 2u);
 }
 
-TEST_P (BothPaths, BlockCountWrapsPastItsLargestValue)
+// Each block's length reaches the face with its level: how long the host's blocks last
+// is what tells a host between two long blocks from one that has stopped.
+struct BlockLengthCase
 {
-    // The face only compares the count for equality, so it may wrap: past the largest
-    // value to the smallest, and from -1 to 0.
-    struct Row
+    const char* name;
+    double sampleRate;
+    std::vector<int> blockSizes;
+    std::uint16_t tenthsMs; // the sum, rounded block by block
+};
+
+void PrintTo (const BlockLengthCase& c, std::ostream* os) { *os << c.name; }
+
+const BlockLengthCase blockLengthCases[] = {
+    { "oneBlockOf512At48k", 48000.0, { 512 }, 107 },           // 10.67 ms
+    { "longBlockAt32k", 32000.0, { 32768 }, 10240 },           // 1.024 s
+    { "irregularAt44k1", 44100.0, { 4096, 4096, 4096, 16384 }, 3 * 929 + 3715 },
+    { "emptyBlockCountsNoTime", 48000.0, { 0 }, 0 },
+    { "oneSampleRoundsToNothing", 48000.0, { 1 }, 0 },
+    { "beyondTheWordHoldsItsLongest", 8000.0, { 65536 }, 65535 }, // 8.2 s
+};
+
+class BlockLength : public testing::TestWithParam<BlockLengthCase>
+{
+};
+
+TEST_P (BlockLength, ReachesTheMeterWithTheLevelAndIsTakenWithIt)
+{
+    const auto& c = GetParam();
+    auto processor = makePreparedProcessor (c.sampleRate, 512);
+    juce::MidiBuffer midi;
+
+    for (const auto size : c.blockSizes)
     {
-        int before, after;
-    };
-
-    for (auto row : { Row { std::numeric_limits<int>::max(), std::numeric_limits<int>::min() }, Row { -1, 0 } })
-    {
-        SCOPED_TRACE (row.before);
-        auto processor = makePreparedProcessor();
-        processor->processedBlocks = row.before;
-
-        auto buffer = noiseBlock (64, 10);
-        runBlock (*processor, GetParam(), buffer);
-
-        EXPECT_EQ (processor->processedBlocks.load(), row.after);
+        juce::AudioBuffer<float> buffer (2, size);
+        fillWithConstant (buffer, 0.25f);
+        processor->processBlockBypassed (buffer, midi);
     }
+
+    const auto taken = processor->outputMeter.take();
+    EXPECT_EQ (taken.audioTenthsMs, c.tenthsMs);
+    EXPECT_EQ (taken.blocks, (std::uint16_t) c.blockSizes.size());
+
+    const auto after = processor->outputMeter.read();
+    EXPECT_EQ (after.audioTenthsMs, 0u);
+    EXPECT_EQ (after.peak, 0.0f);
+    EXPECT_EQ (after.blocks, taken.blocks);
 }
 
-TEST_P (BothPaths, MeterWordCarriesEachBlocksLevelWithItsCount)
+INSTANTIATE_TEST_SUITE_P (ProcessorBlock, BlockLength, testing::ValuesIn (blockLengthCases),
+                          [] (const auto& row) { return std::string (row.param.name); });
+
+TEST_P (BothPaths, MeterHoldsTheLoudestBlockUntilTheFaceTakesIt)
 {
-    // The face takes level and count from one word; it must say what the two members say.
     auto processor = makePreparedProcessor();
 
-    for (const auto level : { 0.2f, 0.5f, 0.1f })
+    for (auto level : { 0.2f, 0.5f, 0.1f })
     {
         juce::AudioBuffer<float> buffer (2, 64);
         fillWithConstant (buffer, level);
@@ -146,14 +185,22 @@ TEST_P (BothPaths, MeterWordCarriesEachBlocksLevelWithItsCount)
     }
 
     const auto taken = processor->outputMeter.take();
-    EXPECT_FLOAT_EQ (taken.peak, processor->outputPeak.load());
-    EXPECT_EQ ((int) taken.blocks, processor->processedBlocks.load());
+    EXPECT_EQ (taken.blocks, 3u);
+    EXPECT_EQ (processor->outputMeter.read().peak, 0.0f);
+
+    // Processed, the street shapes the levels; bypassed, they pass as they are.
+    if (GetParam() == Path::bypassed)
+        EXPECT_FLOAT_EQ (taken.peak, 0.5f);
+    else
+        EXPECT_GT (taken.peak, 0.0f);
 
     // Taking leaves the count; a refused block adds nothing.
     juce::AudioBuffer<float> oneChannel (1, 64);
     runBlock (*processor, GetParam(), oneChannel);
-    EXPECT_EQ (processor->outputMeter.read().peak, 0.0f);
     EXPECT_EQ (processor->outputMeter.read().blocks, 3u);
+
+    publishLevel (*processor, 0.1f);
+    EXPECT_FLOAT_EQ (processor->outputMeter.read().peak, 0.1f);
 }
 
 INSTANTIATE_TEST_SUITE_P (ProcessorBlock, BothPaths, testing::Values (Path::processed, Path::bypassed), pathName);
@@ -224,7 +271,7 @@ TEST (ProcessorBlock, MonoBypassedWithSharedChannelStorageLeavesTheSamples)
     processor->processBlockBypassed (buffer, midi);
 
     EXPECT_EQ (samples, original);
-    EXPECT_EQ (processor->processedBlocks.load(), 1);
+    EXPECT_EQ (processor->outputMeter.read().blocks, 1u);
 }
 
 TEST (ProcessorBlock, RawValuesPastTheRangeAreClampedForTheModel)
@@ -303,30 +350,8 @@ TEST (ProcessorBlock, NonFiniteHostSamplesAreHeardAsSilence)
             ASSERT_TRUE (channelsEqual (a, 0, b, 0) && channelsEqual (a, 1, b, 1)) << "block " << block;
         }
 
-        EXPECT_TRUE (std::isfinite (hostile->outputPeak.load()));
+        EXPECT_TRUE (std::isfinite (hostile->outputMeter.read().peak));
     }
-}
-
-TEST (ProcessorBlock, MeterHoldsTheLoudestBlockUntilTheFaceTakesIt)
-{
-    auto processor = makePreparedProcessor();
-    juce::MidiBuffer midi;
-
-    for (auto level : { 0.2f, 0.5f, 0.1f })
-    {
-        juce::AudioBuffer<float> buffer (2, 64);
-        fillWithConstant (buffer, level);
-        processor->processBlockBypassed (buffer, midi);
-    }
-
-    EXPECT_FLOAT_EQ (processor->outputPeak.exchange (0.0f), 0.5f);
-    EXPECT_EQ (processor->outputPeak.load(), 0.0f);
-    EXPECT_EQ (processor->processedBlocks.load(), 3);
-
-    juce::AudioBuffer<float> next (2, 64);
-    fillWithConstant (next, 0.1f);
-    processor->processBlockBypassed (next, midi);
-    EXPECT_FLOAT_EQ (processor->outputPeak.load(), 0.1f);
 }
 
 TEST (OutputMeter, FoldsLevelsWithAMaximumAndCountsEveryBlock)
@@ -350,14 +375,34 @@ TEST (OutputMeter, FoldsLevelsWithAMaximumAndCountsEveryBlock)
         OutputMeter meter;
 
         for (const auto level : row.levels)
-            meter.addBlock (level);
+            meter.addBlock (level, 480, 48000.0);
 
         const auto taken = meter.take();
         EXPECT_EQ (taken.peak, row.peak);
-        EXPECT_EQ (taken.blocks, (std::uint32_t) row.levels.size());
+        EXPECT_EQ (taken.blocks, (std::uint16_t) row.levels.size());
+        EXPECT_EQ (taken.audioTenthsMs, 100 * row.levels.size());
         EXPECT_EQ (meter.read().peak, 0.0f);
-        EXPECT_EQ (meter.read().blocks, (std::uint32_t) row.levels.size());
+        EXPECT_EQ (meter.read().blocks, (std::uint16_t) row.levels.size());
     }
+}
+
+TEST (OutputMeter, CountWrapsWithoutDisturbingTheLevelOrTheTime)
+{
+    // The count shares the word with the audio time: its wrap must not carry into it.
+    OutputMeter meter;
+    meter.addBlock (0.5f, 4800, 48000.0);
+
+    for (int block = 1; block < 65536; ++block)
+        meter.addBlock (0.0f, 0, 48000.0);
+
+    const auto wrapped = meter.read();
+    EXPECT_EQ (wrapped.blocks, 0u);
+    EXPECT_EQ (wrapped.audioTenthsMs, 1000u);
+    EXPECT_EQ (wrapped.peak, 0.5f);
+
+    meter.addBlock (0.0f, 0, 48000.0);
+    EXPECT_EQ (meter.read().blocks, 1u);
+    EXPECT_EQ (meter.read().audioTenthsMs, 1000u);
 }
 
 TEST (ProcessorBlock, MeterTakesTheLouderOfTheTwoOutputChannels)
@@ -370,7 +415,7 @@ TEST (ProcessorBlock, MeterTakesTheLouderOfTheTwoOutputChannels)
     juce::FloatVectorOperations::fill (buffer.getWritePointer (1), -0.4f, 100);
     processor->processBlockBypassed (buffer, midi);
 
-    EXPECT_FLOAT_EQ (processor->outputPeak.load(), 0.4f);
+    EXPECT_FLOAT_EQ (processor->outputMeter.read().peak, 0.4f);
 }
 
 TEST (ProcessorBlock, BypassKeepsTheModelWhereItStood)
@@ -463,5 +508,5 @@ TEST (ProcessorBlock, BypassedBlockBeforeTheFirstPrepareStillPasses)
     processor.processBlockBypassed (buffer, midi);
 
     EXPECT_TRUE (channelsEqual (buffer, 1, input, 0));
-    EXPECT_EQ (processor.processedBlocks.load(), 1);
+    EXPECT_EQ (processor.outputMeter.read().blocks, 1u);
 }

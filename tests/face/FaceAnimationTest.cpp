@@ -92,7 +92,6 @@ TEST (FaceAnimation, FrameSeconds)
 
 TEST (FaceAnimation, TargetLevel)
 {
-    // A frame that counted new blocks, from their peak; the previous target plays no part.
     struct Case
     {
         const char* name;
@@ -102,56 +101,57 @@ TEST (FaceAnimation, TargetLevel)
     const Case cases[] = {
         { "silence", 0.0f, 0.0f },
         { "negativePeak", -1.0f, 0.0f },
+        { "nanPeak", std::numeric_limits<float>::quiet_NaN(), 0.0f },
         { "minus60dB", 0.001f, 0.0f },
         { "minus42dB", 0.0079433f, 0.0f },
         { "minus30dB", 0.0316f, 0.4f },
         { "minus12dB", 0.26f, 1.0f },
         { "fullScale", 1.0f, 1.0f },
         { "overFullScale", 4.0f, 1.0f },
+        { "infinitePeak", std::numeric_limits<float>::infinity(), 1.0f },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_NEAR (getTargetLevel (c.peak, 0, 1, 0.5f), c.target, 2.0e-3f);
+        EXPECT_NEAR (getTargetLevel (c.peak), c.target, 2.0e-3f);
     }
 }
 
-// Frames without a new block: the host between two blocks keeps the last target, a host
-// that has stopped gives 0.
+// Frames without a new block: a host between two blocks, or one that has stopped. It has
+// stopped once seven frames have passed and the audio the last blocks carried has played,
+// with the lateness allowed to the audio thread (0.05 s).
 struct StaleCase
 {
     const char* name;
     int framesWithoutBlock;
-    int longestBlockGapFrames;
+    float secondsWithoutBlock;
+    float lastBlocksAudioSeconds;
     bool stopped;
 };
 
 void PrintTo (const StaleCase& c, std::ostream* os) { *os << c.name; }
 
 const StaleCase staleCases[] = {
-    { "shortBlocksSixFramesHold", 6, 1, false },
-    { "shortBlocksSevenFramesStop", 7, 1, true },
-    { "gapOfSixFramesSevenStop", 7, 6, true },
-    { "gapOfSevenFramesOneLateFrameHolds", 7, 7, false },
-    { "gapOfSevenFramesEightStop", 8, 7, true },
-    { "halfSecondBlocksOneLateFrameHolds", 16, 16, false },
-    { "halfSecondBlocksSeventeenStop", 17, 16, true },
-    { "beforeASecondBlockHalfASecondHolds", 16, 0, false },
-    { "beforeASecondBlockSeventeenStop", 17, 0, true },
-    { "atTheStartNoBlockHasCome", 1000, 0, true },
+    { "shortBlocksSixFramesHold", 6, 0.2f, 0.01f, false },
+    { "shortBlocksSevenFramesStop", 7, 0.233f, 0.01f, true },
+    { "noAudioTimeSevenFramesStop", 7, 0.233f, 0.0f, true },
+    { "halfSecondBlockPlaying", 16, 0.533f, 0.512f, false },
+    { "halfSecondBlockPlayedNextOneLate", 17, 0.566f, 0.512f, true },
+    { "secondLongBlockPlaying", 32, 1.066f, 1.024f, false },
+    { "secondLongBlockPlayedNextOneLate", 33, 1.1f, 1.024f, true },
+    { "fewFramesOfALongTimeHold", 6, 5.0f, 0.01f, false },
+    { "atTheStartNoBlockHasCome", 1000, 1000.0f, 0.0f, true },
 };
 
 class StaleBlocks : public ::testing::TestWithParam<StaleCase>
 {
 };
 
-TEST_P (StaleBlocks, HoldTheTargetUntilAudioHasStopped)
+TEST_P (StaleBlocks, AudioHasStoppedOnceItsBlocksHavePlayed)
 {
     const auto& c = GetParam();
-    EXPECT_EQ (hasAudioStopped (c.framesWithoutBlock, c.longestBlockGapFrames), c.stopped);
-    // The peak of a frame without a block plays no part.
-    EXPECT_EQ (getTargetLevel (1.0f, c.framesWithoutBlock, c.longestBlockGapFrames, 0.7f), c.stopped ? 0.0f : 0.7f);
+    EXPECT_EQ (hasAudioStopped (c.framesWithoutBlock, c.secondsWithoutBlock, c.lastBlocksAudioSeconds), c.stopped);
 }
 
 INSTANTIATE_TEST_SUITE_P (FaceAnimation, StaleBlocks, ::testing::ValuesIn (staleCases),

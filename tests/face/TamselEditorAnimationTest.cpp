@@ -1,8 +1,10 @@
-// The face's frames: the level and the lean, the distance glide, and what each frame
-// asks to repaint. Frames are driven with chosen frame times, never by the clock.
+// The editor's frames: what it takes from the processor, what each frame asks to repaint,
+// and the card's motion with the blocks a host really sends. Frames are driven with
+// chosen frame times, never by the clock.
 #include "EditorContext.h"
 #include "face/FaceAnimation.h"
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace
 {
@@ -41,64 +43,13 @@ protected:
     }
 
     std::unique_ptr<RecordingEditor> editor;
+    float lastTilt = 0.0f;
 };
-
-TEST_F (FaceAnimationFrames, LevelAttacksAndReleasesInOneFrame)
-{
-    frame (1.0f, true);
-    EXPECT_NEAR (Probe::level (*editor), 0.5654f, 1.0e-4f);
-
-    for (int i = 0; i < 30 && Probe::level (*editor) < 1.0f; ++i)
-        frame (1.0f, true);
-    ASSERT_EQ (Probe::level (*editor), 1.0f);
-
-    frame (0.0f, true);
-    EXPECT_NEAR (Probe::level (*editor), 0.8310f, 1.0e-4f);
-}
 
 TEST_F (FaceAnimationFrames, EveryFrameEmptiesThePeak)
 {
     frame (0.7f, true);
-    EXPECT_EQ (processor.outputPeak.load(), 0.0f);
-}
-
-TEST_F (FaceAnimationFrames, NothingMovesUntilTheFirstBlockArrives)
-{
-    for (int i = 0; i < 10; ++i)
-        frame (1.0f, false);
-
-    EXPECT_EQ (Probe::level (*editor), 0.0f);
-    EXPECT_EQ (Probe::shownBob (*editor), 0.0f);
-    EXPECT_TRUE (editor->repaints.empty());
-}
-
-TEST_F (FaceAnimationFrames, FramesWithoutABlockKeepTheTargetUntilTheSeventh)
-{
-    // Blocks in consecutive frames: the host's blocks are short.
-    frame (1.0f, true);
-    frame (1.0f, true);
-    ASSERT_EQ (Probe::levelTarget (*editor), 1.0f);
-
-    for (int stale = 1; stale <= 7; ++stale)
-    {
-        SCOPED_TRACE (stale);
-        // No new block, so the previous frame took the last peak: the audio side has
-        // nothing new to say, which is not silence until seven such frames in a row.
-        const auto slowBefore = Probe::slowLevel (*editor);
-        frame (0.0f, false);
-        EXPECT_EQ (Probe::staleFrames (*editor), stale);
-
-        if (stale <= 6)
-        {
-            EXPECT_EQ (Probe::levelTarget (*editor), 1.0f);
-            EXPECT_GT (Probe::slowLevel (*editor), slowBefore);
-        }
-        else
-        {
-            EXPECT_EQ (Probe::levelTarget (*editor), 0.0f);
-            EXPECT_EQ (Probe::slowLevel (*editor), 0.0f);
-        }
-    }
+    EXPECT_EQ (processor.outputMeter.read().peak, 0.0f);
 }
 
 TEST_F (FaceAnimationFrames, DistanceGlidesTo80mInThirtyTwoFramesRepaintingCardAndTab)
@@ -108,10 +59,10 @@ TEST_F (FaceAnimationFrames, DistanceGlidesTo80mInThirtyTwoFramesRepaintingCardA
     for (int f = 1; f <= 100; ++f)
     {
         SCOPED_TRACE (f);
-        const auto before = Probe::shownDistance (*editor);
+        const auto before = editor->getMotion().shownDistance;
         editor->repaints.clear();
         frame (0.0f, false);
-        const auto after = Probe::shownDistance (*editor);
+        const auto after = editor->getMotion().shownDistance;
 
         if (f == 1)
         {
@@ -134,118 +85,71 @@ TEST_F (FaceAnimationFrames, DistanceGlidesTo80mInThirtyTwoFramesRepaintingCardA
     }
 }
 
-TEST_F (FaceAnimationFrames, AToneTurnsTheLeanFourTimesThenHoldsIt)
+TEST_F (FaceAnimationFrames, RockingRepaintsTheCardAlone)
 {
-    std::vector<int> turns;
-    auto sign = Probe::bobSign (*editor);
-
-    for (int f = 0; f < 120; ++f)
+    for (int f = 0; f < 60; ++f)
     {
         editor->repaints.clear();
         frame (1.0f, true);
+        const auto shown = editor->getMotion().getShownPose();
 
-        if (Probe::bobSign (*editor) != sign)
-            turns.push_back (f);
-        sign = Probe::bobSign (*editor);
-
-        // Rocking at a still distance repaints the card alone.
         EXPECT_LE (editor->repaints.size(), 1u) << "frame " << f;
+        if (! editor->repaints.empty())
+        {
+            EXPECT_EQ (editor->repaints[0], expectedCardRepaint (0.0f, lastTilt, 0.0f, shown.tiltDegrees)) << "frame " << f;
+        }
+        lastTilt = shown.tiltDegrees;
     }
 
-    EXPECT_EQ (turns, (std::vector<int> { 0, 6, 12, 18 }));
-    EXPECT_EQ (Probe::bobSign (*editor), 1.0f);
-    EXPECT_EQ (Probe::bobAngle (*editor), 1.5f);
-    EXPECT_EQ (Probe::shownBob (*editor), 1.5f);
-
-    // Held: a steady tone repaints nothing more.
-    editor->repaints.clear();
-    for (int f = 0; f < 30; ++f)
-        frame (1.0f, true);
-    EXPECT_TRUE (editor->repaints.empty());
-
-    // The tone stops, the host still sending (silent) blocks: upright again, level and
-    // tilt exactly 0, after 41 frames.
-    int framesToUpright = 0;
-    while ((Probe::level (*editor) != 0.0f || Probe::shownBob (*editor) != 0.0f) && framesToUpright < 200)
-    {
-        frame (0.0f, true);
-        ++framesToUpright;
-    }
-    EXPECT_EQ (framesToUpright, 41);
-    EXPECT_EQ (Probe::bobAngle (*editor), 0.0f);
+    EXPECT_EQ (lastTilt, 1.5f);
 }
 
-// A steady tone at any level: the lean settles on its target and is drawn exactly there,
-// although its last steps are smaller than the tilt threshold.
-struct HeldToneCase
-{
-    const char* name;
-    float peak;
-    float level; // the target level of that peak
-};
-
-void PrintTo (const HeldToneCase& c, std::ostream* os) { *os << c.name; }
-
-const HeldToneCase heldToneCases[] = {
-    { "fullScale", 1.0f, 1.0f },
-    { "minus20dB", 0.1f, 22.0f / 30.0f },
-    { "minus30dB", 0.0316f, 0.4f },
-};
-
-class HeldTone : public FaceAnimationFrames, public ::testing::WithParamInterface<HeldToneCase>
-{
-};
-
-TEST_P (HeldTone, LeanIsDrawnWhereItRests)
-{
-    const auto& c = GetParam();
-
-    for (int f = 0; f < 120; ++f)
-        frame (c.peak, true);
-
-    EXPECT_NEAR (Probe::level (*editor), c.level, 2.0e-3f);
-    EXPECT_EQ (std::abs (Probe::bobAngle (*editor)), Probe::level (*editor) * 1.5f);
-    EXPECT_EQ (Probe::shownBob (*editor), Probe::bobAngle (*editor));
-
-    editor->repaints.clear();
-    for (int f = 0; f < 30; ++f)
-        frame (c.peak, true);
-    EXPECT_TRUE (editor->repaints.empty());
-}
-
-INSTANTIATE_TEST_SUITE_P (Face, HeldTone, ::testing::ValuesIn (heldToneCases),
-                          [] (const auto& row) { return std::string (row.param.name); });
-
-// A steady full-scale tone in the blocks a host really sends, seen by 30 Hz frames: with
-// long blocks most frames find no new block, and those must neither read as silence (a
-// new attack at every block, the lean turning for ever) nor keep the card rocking. On a
-// busy machine the audio thread may stop part way through publishing a block while a
-// frame runs: that must change nothing either.
+// A steady tone played through the processor's own processBlock, in the blocks a host
+// really sends, seen by 30 Hz frames: with long blocks most frames find no new block, and
+// those must neither read as silence (a new attack at every block, the lean turning for
+// ever) nor keep the card rocking. A host asks for the next block when the last has
+// played: each period starts with its blocks, run back to back, and the next period
+// starts when they have played. On a busy machine the audio thread may publish a block
+// while a frame runs, between any two of the face's reads of the meter.
 struct HostBlocksCase
 {
-    int blockSize;
+    std::string name;
     double sampleRate;
-    bool jitter;            // frames a few milliseconds early or late, as a message thread's timer fires
-    int stepsBeforeFrame;   // of the publication of the last block before each frame; the rest follow it
+    std::vector<std::vector<int>> periods; // the block sizes of each period, repeated in turn
+    bool jitter;          // frames a few milliseconds early or late, as a message thread's timer fires
+    bool betweenReads;    // the last block before each frame is published after the face's first read
 };
-
-// The processor's publication of a block, step by step in the order of updateOutputMeter.
-constexpr int publicationSteps = 3;
-const char* const publicationStepNames[] = { "", "AfterThePeak", "AfterTheCount", "" };
 
 void PrintTo (const HostBlocksCase& c, std::ostream* os)
 {
-    *os << c.blockSize << " samples at " << c.sampleRate << " Hz" << (c.jitter ? " with jitter" : "");
-    if (c.stepsBeforeFrame < publicationSteps)
-        *os << ", a frame after " << c.stepsBeforeFrame << " of the " << publicationSteps << " publication steps";
+    *os << c.name << " at " << c.sampleRate << " Hz" << (c.jitter ? " with jitter" : "")
+        << (c.betweenReads ? ", a block published between the frame's reads" : "");
 }
 
 class HostBlocks : public FaceAnimationFrames, public ::testing::WithParamInterface<HostBlocksCase>
 {
 protected:
-    // Runs the frames up to the given time; blocks complete every blockSize samples while
-    // the tone plays. The last block before a frame runs its first steps before the frame
-    // and the others after it, unless the next block comes first.
+    void SetUp() override
+    {
+        FaceAnimationFrames::SetUp();
+
+        int longestBlock = 1;
+        for (const auto& period : GetParam().periods)
+            for (const auto size : period)
+                longestBlock = juce::jmax (longestBlock, size);
+
+        processor.setPlayConfigDetails (2, 2, GetParam().sampleRate, longestBlock);
+        processor.prepareToPlay (GetParam().sampleRate, longestBlock);
+        tone.setSize (2, longestBlock);
+
+        processor.outputMeter.setReadHookForTests ([] (void* test) { static_cast<HostBlocks*> (test)->publishDeferred(); },
+                                                   this);
+    }
+
+    void TearDown() override { processor.outputMeter.setReadHookForTests (nullptr, nullptr); }
+
+    // Runs the frames up to the given time; while the tone plays, each period's blocks are
+    // processed when it starts.
     void runUntil (double endSeconds, bool tonePlaying)
     {
         static constexpr double jitterMs[] = { 2.0, -3.0, 1.0, 0.0, -1.0, 3.0, -2.0 }; // sums to 0
@@ -255,69 +159,93 @@ protected:
             frameTimeMs += 1000.0 / 30.0 + (GetParam().jitter ? jitterMs[frameIndex % 7] : 0.0);
             ++frameIndex;
 
-            for (; tonePlaying && nextBlockEndMs <= frameTimeMs; nextBlockEndMs += blockMs())
+            std::vector<int> due;
+            for (; tonePlaying && nextPeriodStartMs <= frameTimeMs; nextPeriodStartMs += periodMs (lastPeriod))
             {
-                finishPublication();
-                lastBlockEndMs = nextBlockEndMs;
-                for (; nextStep < GetParam().stepsBeforeFrame; ++nextStep)
-                    publicationStep (nextStep);
+                lastPeriod = (lastPeriod + 1) % GetParam().periods.size();
+                lastPeriodStartMs = nextPeriodStartMs;
+                for (const auto size : GetParam().periods[lastPeriod])
+                    due.push_back (size);
             }
 
-            const auto bobSign = Probe::bobSign (*editor);
+            if (GetParam().betweenReads && ! due.empty())
+            {
+                deferredBlock = due.back();
+                due.pop_back();
+            }
+
+            for (const auto size : due)
+                playBlock (size);
+
+            const auto bobSign = editor->getMotion().bobSign;
             editor->advance (tamsel::face::getFrameSeconds (frameTimeMs, lastFrameMs));
             lastFrameMs = frameTimeMs;
-            turns += Probe::bobSign (*editor) != bobSign ? 1 : 0;
+            turns += editor->getMotion().bobSign != bobSign ? 1 : 0;
 
-            finishPublication();
+            publishDeferred(); // should the frame not have read the meter at all
         }
     }
 
-    void publicationStep (int step)
+    void publishDeferred()
     {
-        switch (step)
+        if (deferredBlock > 0)
+            playBlock (std::exchange (deferredBlock, 0));
+    }
+
+    // One block of a full-scale 1 kHz sine, continuing where the last one ended.
+    void playBlock (int numSamples)
+    {
+        juce::AudioBuffer<float> block (tone.getArrayOfWritePointers(), 2, numSamples);
+
+        for (int i = 0; i < numSamples; ++i, ++toneSamples)
         {
-            case 0: processor.outputPeak = juce::jmax (processor.outputPeak.load(), fullScaleSineRms); break;
-            case 1: ++processor.processedBlocks; break;
-            default: processor.outputMeter.addBlock (fullScaleSineRms); break;
+            const auto sample = (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (double) toneSamples / GetParam().sampleRate);
+            block.setSample (0, i, sample);
+            block.setSample (1, i, sample);
         }
+
+        processor.processBlock (block, midi);
     }
 
-    void finishPublication()
+    double periodMs (size_t period) const
     {
-        if (nextStep > 0)
-            for (; nextStep < publicationSteps; ++nextStep)
-                publicationStep (nextStep);
-        nextStep = 0;
+        int samples = 0;
+        for (const auto size : GetParam().periods[period])
+            samples += size;
+        return 1000.0 * samples / GetParam().sampleRate;
     }
 
-    double blockMs() const { return 1000.0 * GetParam().blockSize / GetParam().sampleRate; }
-
-    static constexpr float fullScaleSineRms = 0.70710677f;
-    double frameTimeMs = 1000.0, lastFrameMs = 0.0, nextBlockEndMs = 0.0, lastBlockEndMs = 0.0;
-    int frameIndex = 0, turns = 0, nextStep = 0;
+    juce::AudioBuffer<float> tone;
+    juce::MidiBuffer midi;
+    std::int64_t toneSamples = 0;
+    double frameTimeMs = 1000.0, lastFrameMs = 0.0, nextPeriodStartMs = 0.0, lastPeriodStartMs = 0.0;
+    size_t lastPeriod = 0;
+    int frameIndex = 0, turns = 0, deferredBlock = 0;
 };
 
 TEST_P (HostBlocks, AToneTurnsTheLeanFourTimesThenHoldsItStill)
 {
-    nextBlockEndMs = frameTimeMs + blockMs();
+    lastPeriod = GetParam().periods.size() - 1;
+    nextPeriodStartMs = frameTimeMs; // the host starts playing with the first frame
     runUntil (3.0, true);
 
     EXPECT_EQ (turns, 4);
-    EXPECT_EQ (Probe::bobSign (*editor), 1.0f);
-    EXPECT_EQ (Probe::level (*editor), 1.0f);
-    EXPECT_EQ (Probe::shownBob (*editor), 1.5f);
+    EXPECT_EQ (editor->getMotion().bobSign, 1.0f);
+    EXPECT_EQ (editor->getMotion().level, 1.0f);
+    EXPECT_EQ (editor->getMotion().shownBob, 1.5f);
 
     // Settled: the rest of the tone repaints nothing.
     editor->repaints.clear();
-    runUntil (6.0, true);
+    runUntil (12.0, true);
     EXPECT_EQ (turns, 4);
     EXPECT_TRUE (editor->repaints.empty()) << editor->repaints.size() << " repaints";
 
-    // The host stops: the card is upright within 1.5 s and one block interval (seven
-    // frames at least) of the last block, and then stays still.
-    const auto stoppedMs = lastBlockEndMs;
-    const auto allowedMs = 1500.0 + juce::jmax (blockMs(), 7000.0 / 30.0);
-    while (Probe::level (*editor) != 0.0f || Probe::shownBob (*editor) != 0.0f)
+    // The host stops: the card is upright within 1.5 s of the end of the last period's
+    // audio (and seven frames at least after its start), and then stays still.
+    const auto lastPeriodMs = periodMs (lastPeriod);
+    const auto stoppedMs = lastPeriodStartMs;
+    const auto allowedMs = 1500.0 + juce::jmax (lastPeriodMs, 7000.0 / 30.0);
+    while (editor->getMotion().level != 0.0f || editor->getMotion().shownBob != 0.0f)
     {
         ASSERT_LE (frameTimeMs - stoppedMs, allowedMs) << "not upright yet";
         runUntil ((frameTimeMs + 1.0) / 1000.0, false);
@@ -331,26 +259,51 @@ std::vector<HostBlocksCase> hostBlocksCases()
 {
     struct HostSetting
     {
-        int blockSize;
+        std::string name;
         double sampleRate;
+        std::vector<std::vector<int>> periods;
     };
     std::vector<HostSetting> settings;
 
     for (const auto blockSize : { 256, 512, 1024, 1536, 2048, 4096, 8192 })
         for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
-            settings.push_back ({ blockSize, sampleRate });
+            settings.push_back ({ std::to_string (blockSize), sampleRate, { { blockSize } } });
 
-    // Blocks longer than seven frames, up to half a second.
-    for (const auto& longBlocks : { HostSetting { 3000, 48000.0 }, HostSetting { 8192, 32000.0 },
-                                    HostSetting { 16384, 44100.0 }, HostSetting { 16384, 32000.0 } })
-        settings.push_back (longBlocks);
+    // Blocks longer than seven frames, up to about a second, the same each time or mixed
+    // with short ones; a host that splits one period into two blocks; and periods of any
+    // length from 64 samples to 32768 (shorter blocks carry too little of the tone for a
+    // steady level).
+    settings.push_back ({ "3000", 48000.0, { { 3000 } } });
+    settings.push_back ({ "8192", 32000.0, { { 8192 } } });
+
+    std::vector<std::vector<int>> randomPeriods;
+    juce::Random random (20261217);
+    for (int period = 0; period < 40; ++period)
+        randomPeriods.push_back ({ 64 + random.nextInt (32768 - 64 + 1) });
+
+    const std::pair<const char*, std::vector<std::vector<int>>> patterns[] = {
+        { "16384", { { 16384 } } },
+        { "32768", { { 32768 } } },
+        { "4096x3then16384", { { 4096 }, { 4096 }, { 4096 }, { 16384 } } },
+        { "16384then2048", { { 16384 }, { 2048 } } },
+        { "16384then4096", { { 16384 }, { 4096 } } },
+        { "12288then1024", { { 12288 }, { 1024 } } },
+        { "256then32768", { { 256 }, { 32768 } } },
+        { "12288and1024InOnePeriod", { { 12288, 1024 } } },
+        { "RandomFrom64To32768Seed20261217", randomPeriods },
+    };
+
+    for (const auto& [name, periods] : patterns)
+        for (const auto sampleRate : { 32000.0, 44100.0, 48000.0 })
+            settings.push_back ({ name, sampleRate, periods });
 
     std::vector<HostBlocksCase> cases;
 
     for (const auto& setting : settings)
         for (const auto jitter : { false, true })
-            for (int steps = 1; steps <= publicationSteps; ++steps)
-                cases.push_back ({ setting.blockSize, setting.sampleRate, jitter, steps });
+            for (const auto betweenReads : { false, true })
+                cases.push_back ({ setting.name + "at" + std::to_string ((int) setting.sampleRate), setting.sampleRate,
+                                   setting.periods, jitter, betweenReads });
 
     return cases;
 }
@@ -358,8 +311,8 @@ std::vector<HostBlocksCase> hostBlocksCases()
 INSTANTIATE_TEST_SUITE_P (Face, HostBlocks, ::testing::ValuesIn (hostBlocksCases()),
                           [] (const auto& row)
                           {
-                              return std::to_string (row.param.blockSize) + "at" + std::to_string ((int) row.param.sampleRate)
-                                     + (row.param.jitter ? "Jittered" : "") + publicationStepNames[row.param.stepsBeforeFrame];
+                              return row.param.name + (row.param.jitter ? "Jittered" : "")
+                                     + (row.param.betweenReads ? "BetweenReads" : "");
                           });
 
 TEST_F (FaceAnimationFrames, IdleFramesRequestNoRepaint)
@@ -388,26 +341,50 @@ TEST_F (FaceAnimationFrames, TheRunningTimerRequestsNoRepaintWhenIdle)
     EXPECT_TRUE (editor->repaints.empty());
 }
 
+TEST (FaceAnimationOpening, WhatPlayedBeforeTheEditorOpenedIsNotWaitedFor)
+{
+    // Ten seconds of blocks with no editor to take them, then an editor, one short block
+    // and the host stops: the card lets go seven frames later, as after any short block.
+    EditorContext context;
+    for (int block = 0; block < 100; ++block)
+        context.processor.outputMeter.addBlock (1.0f, 4800, 48000.0);
+
+    auto editor = context.makeEditor();
+    context.processor.outputMeter.addBlock (1.0f, 480, 48000.0);
+    editor->advance (frameSeconds);
+    ASSERT_EQ (editor->getMotion().levelTarget, 1.0f);
+
+    int framesHeld = 0;
+    while (editor->getMotion().levelTarget > 0.0f && framesHeld < 300)
+    {
+        editor->advance (frameSeconds);
+        ++framesHeld;
+    }
+    EXPECT_EQ (framesHeld, 7);
+}
+
 TEST (FaceAnimationKnobMode, FramesOnlyEmptyThePeak)
 {
     EditorContext context;
     auto editor = context.makeEditor (qz::ArtSource {});
-    const auto distanceBefore = Probe::smoothedDistance (*editor);
+    const auto motionBefore = editor->getMotion();
 
     context.setDistanceMetres (80.0f);
     for (int f = 0; f < 40; ++f)
     {
-        ++context.processor.processedBlocks;
-        context.processor.outputPeak = 1.0f;
+        // A loud block since the last frame, as the processor publishes it.
+        context.processor.outputMeter.addBlock (1.0f, 4800, 48000.0);
         editor->advance (frameSeconds);
-        EXPECT_EQ (context.processor.outputPeak.load(), 0.0f);
+        EXPECT_EQ (context.processor.outputMeter.read().peak, 0.0f);
     }
 
-    EXPECT_EQ (Probe::level (*editor), 0.0f);
-    EXPECT_EQ (Probe::bobSign (*editor), 1.0f);
-    EXPECT_EQ (Probe::smoothedDistance (*editor), distanceBefore);
-    EXPECT_EQ (Probe::shownDistance (*editor), distanceBefore);
-    EXPECT_EQ (Probe::staleFrames (*editor), 1000);
+    const auto& motion = editor->getMotion();
+    EXPECT_EQ (motion.level, 0.0f);
+    EXPECT_EQ (motion.bobSign, 1.0f);
+    EXPECT_EQ (motion.smoothedDistance, motionBefore.smoothedDistance);
+    EXPECT_EQ (motion.getShownPose(), motionBefore.getShownPose());
+    EXPECT_EQ (motion.staleFrames, 1000);
+    EXPECT_EQ (motion.lastBlockCount, motionBefore.lastBlockCount);
     EXPECT_TRUE (editor->repaints.empty());
 }
 } // namespace

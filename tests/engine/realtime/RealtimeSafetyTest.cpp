@@ -195,8 +195,6 @@ TEST (RealtimeSafety, BlockPathsAllocateNothingAndTakeNoLock)
             {
                 processor->processBlock (refused, midi);
                 processor->processBlockBypassed (refused, midi);
-                processor->outputPeak.exchange (0.0f);
-                (void) processor->processedBlocks.load();
                 (void) processor->outputMeter.take();
             },
             "refused blocks and meter reads");
