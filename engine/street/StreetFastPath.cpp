@@ -127,12 +127,18 @@ void street::processWithSpanKernel (StreetModel& model, InstructionSet set, floa
             steady = model.designCache.ticksChangeNothing (model);
         }
 
-        int m = std::min (period - model.controlPhase, numSamples - p);
+        const int rest = numSamples - p;
+        const int restOfPeriod = std::min (period - model.controlPhase, rest);
+        // At rest, the span runs on over the coming ticks, which would change nothing.
+        int m = std::min (steady ? rest : restOfPeriod, kernelSpan);
+        // Spans cut by the rings would leave the block's last few samples to the per-sample
+        // code; the span before them gives up as many as make one more span.
+        const int left = rest - m;
+        if (steady && left > 0 && left < shortestKernelSpan && m - (shortestKernelSpan - left) >= shortestKernelSpan)
+            m -= shortestKernelSpan - left;
 
-        if (std::min (m, kernelSpan) >= shortestKernelSpan)
+        if (m >= shortestKernelSpan)
         {
-            // At rest, the span runs on over the coming ticks, which would change nothing.
-            m = std::min (steady ? numSamples - p : m, kernelSpan);
             span.inLeft = channels[0] + p;
             span.inRight = rightInput + p;
             span.outLeft = channels[0] + p;
@@ -145,6 +151,7 @@ void street::processWithSpanKernel (StreetModel& model, InstructionSet set, floa
         }
         else
         {
+            m = restOfPeriod;
             model.processSamples (channels, rightInput, p, m);
         }
         p += m;

@@ -317,3 +317,68 @@ TEST (StreetInstructionSet, EachModelRunsTheSetItWasGiven)
         EXPECT_EQ (kernelSamplesOfOneBlock (neighbour), std::vector<uint64_t> (street::numInstructionSets, 0u)) << "another model's choice";
     }
 }
+
+namespace
+{
+struct AtRestCase
+{
+    double sampleRate;
+    double distance;
+    int blockSize;
+};
+
+void PrintTo (const AtRestCase& c, std::ostream* out)
+{
+    *out << c.sampleRate << " Hz, " << c.distance << " m, blocks of " << c.blockSize;
+}
+
+std::vector<AtRestCase> atRestCases()
+{
+    // (At 1 kHz and 8 m the rings allow spans of 6 samples at most, and a block of 7 cannot
+    // be shared between two spans of at least four.)
+    std::vector<AtRestCase> cases;
+    for (double rate : { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (double distance : { 8.0, 16.0, 20.0, 40.0, 80.0 })
+            for (int blockSize : { 4, 5, 7, 100, 512, 4096 })
+                cases.push_back ({ rate, distance, blockSize });
+    return cases;
+}
+} // namespace
+
+class StreetFastPathAtRest : public ::testing::TestWithParam<std::tuple<AtRestCase, InstructionSet>>
+{
+};
+
+// Once the first control period has passed at a fixed distance, every sample of a host block
+// of four or more goes through the span kernel: none is left to the per-sample code at the end
+// of a period or of a block.
+TEST_P (StreetFastPathAtRest, RunsEverySampleThroughTheKernelAfterTheFirstPeriod)
+{
+    const auto& [c, set] = GetParam();
+    if (! street::canRun (set))
+        GTEST_SKIP() << street::nameOf (set) << " is not available on this processor";
+
+    StreetModel model = streettest::preparedModel (c.sampleRate, c.distance);
+    ASSERT_TRUE (model.useInstructionSet (set));
+    auto buffer = streettest::noise ((size_t) (StreetModel::controlPeriod + 20 * c.blockSize), 7u);
+    float* firstPeriod[2] = { buffer.left.data(), buffer.right.data() };
+    model.process (firstPeriod, 2, StreetModel::controlPeriod);
+    const uint64_t before = model.samplesThroughSpanKernel[(int) set];
+
+    for (int block = 0; block < 20; ++block)
+    {
+        float* channels[2] = { firstPeriod[0] + StreetModel::controlPeriod + block * c.blockSize, firstPeriod[1] + StreetModel::controlPeriod + block * c.blockSize };
+        model.process (channels, 2, c.blockSize);
+    }
+    EXPECT_EQ (model.samplesThroughSpanKernel[(int) set] - before, (uint64_t) (20 * c.blockSize));
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases,
+                          StreetFastPathAtRest,
+                          ::testing::Combine (::testing::ValuesIn (atRestCases()), ::testing::Values (InstructionSet::sse2, InstructionSet::avx2)),
+                          [] (const auto& info)
+                          {
+                              const auto& c = std::get<0> (info.param);
+                              return "r" + streettest::nameFor (c.sampleRate) + "_" + streettest::nameFor (c.distance) + "m_blocks_of_" + std::to_string (c.blockSize) + "_"
+                                     + street::nameOf (std::get<1> (info.param));
+                          });
