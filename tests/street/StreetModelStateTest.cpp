@@ -434,23 +434,60 @@ TEST (StreetModelPrepare, AtAnotherRateRebuildsEverythingAndKeepsTheDistance)
     streettest::expectSameOutput (model, fresh, 8000, 6u, 256);
 }
 
-TEST (StreetModelReset, ClearsTheSignalMemoryButKeepsTheDistance)
+namespace
 {
+struct ResetRow
+{
+    const char* name;
+    bool reset;
+};
+
+void PrintTo (const ResetRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+} // namespace
+
+// After noise, silence in: with the reset, silence out; without it (the control), the
+// echoes and the flutter of the noise ring on, so that a model that is always silent fails.
+class StreetModelReset : public ::testing::TestWithParam<ResetRow>
+{
+};
+
+TEST_P (StreetModelReset, ClearsTheSignalMemoryButKeepsTheDistance)
+{
+    const auto& row = GetParam();
     StreetModel model = streettest::preparedModel (48000.0, 20.0);
     auto buffer = noise (5000, 11u);
     streettest::processInBlocks (model, buffer, 500);
     const auto writePos = model.flutterWritePos;
+    const auto phase = model.controlPhase;
 
-    model.reset();
+    if (row.reset)
+        model.reset();
     EXPECT_EQ (model.flutterWritePos, writePos);
-    EXPECT_EQ (model.controlPhase, 0);
+    EXPECT_EQ (model.controlPhase, row.reset ? 0 : phase);
     EXPECT_EQ (model.targetDistance, 20.0);
 
     StereoBuffer silence (20000);
     streettest::processInBlocks (model, silence, 500);
-    EXPECT_EQ (std::count (silence.left.begin(), silence.left.end(), 0.0f), (long) silence.left.size());
-    EXPECT_EQ (std::count (silence.right.begin(), silence.right.end(), 0.0f), (long) silence.right.size());
+    const auto silentLeft = std::count (silence.left.begin(), silence.left.end(), 0.0f);
+    const auto silentRight = std::count (silence.right.begin(), silence.right.end(), 0.0f);
+    if (row.reset)
+    {
+        EXPECT_EQ (silentLeft, (long) silence.left.size());
+        EXPECT_EQ (silentRight, (long) silence.right.size());
+    }
+    else
+    {
+        EXPECT_LT (silentLeft, (long) silence.left.size() / 2);
+        EXPECT_LT (silentRight, (long) silence.right.size() / 2);
+    }
 }
+
+const ResetRow resetRows[] = { { "reset", true }, { "control_without_reset", false } };
+
+INSTANTIATE_TEST_SUITE_P (Rows, StreetModelReset, ::testing::ValuesIn (resetRows), [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (StreetModelCounters, WrappingPast2To32ChangesNothing)
 {
