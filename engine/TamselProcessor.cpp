@@ -75,7 +75,7 @@ void TamselProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     // A model that was never prepared has no buffers to run on: a host that sends a
     // block before prepareToPlay gets silence instead of a crash.
-    const auto prepared = street.sampleRate > 0.0;
+    const auto prepared = isPrepared();
 
     if (numChannels < 2 || numIns < 1 || ! prepared)
     {
@@ -89,10 +89,10 @@ void TamselProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (int channel = 0; channel < numIns; ++channel)
         boundInputSamples (buffer.getWritePointer (channel), numSamples);
 
-    street.targetDistance = juce::jlimit (8.0, 80.0, (double) distanceValue->load());
+    street.setTargetDistanceMetres (juce::jlimit (8.0, 80.0, (double) distanceValue->load()));
 
     if (snapAtNextBlock.exchange (false))
-        street.snapToDistance (street.targetDistance);
+        street.snapToDistance (street.getTargetDistanceMetres());
 
     street.process (buffer.getArrayOfWritePointers(), numIns, numSamples);
 
@@ -214,6 +214,11 @@ bool TamselProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
     return output == juce::AudioChannelSet::stereo()
            && (input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo());
+}
+
+bool TamselProcessor::isPrepared() const noexcept
+{
+    return street.isPrepared();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -40,6 +40,10 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // Whether the street model has been prepared at a rate it runs at, so that blocks
+    // are processed rather than silenced.
+    bool isPrepared() const noexcept;
+
     // The face's window into the processor.
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<float> outputPeak { 0.0f };  // largest block RMS since the face last took it

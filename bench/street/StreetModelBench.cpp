@@ -32,10 +32,10 @@ double threadCpuSeconds()
 struct Runner
 {
     Runner (street::InstructionSet setToRun, double sampleRate, double distanceMetres, int numInputChannels, int blockSize, const std::vector<float>* sourceChannels)
-        : set (setToRun), inputs (numInputChannels), block (blockSize), source (sourceChannels)
+        : set (setToRun), rate (sampleRate), inputs (numInputChannels), block (blockSize), source (sourceChannels)
     {
         model.useInstructionSet (set);
-        model.targetDistance = distanceMetres;
+        model.setTargetDistanceMetres (distanceMetres);
         model.prepare (sampleRate);
         for (auto& channel : work)
             channel.resize ((size_t) blockSize);
@@ -47,7 +47,7 @@ struct Runner
     {
         const double start = threadCpuSeconds();
         const auto sourceLength = source[0].size();
-        const auto framesPerSwing = (long long) (model.sampleRate * 0.5);
+        const auto framesPerSwing = (long long) (rate * 0.5);
         float* channels[2] = { work[0].data(), work[1].data() };
 
         for (int b = 0; b < numBlocks; ++b)
@@ -62,7 +62,7 @@ struct Runner
             if (gliding && (framesSinceSwing += block) >= framesPerSwing)
             {
                 framesSinceSwing = 0;
-                model.targetDistance = model.targetDistance < 40.0 ? 80.0 : 8.0;
+                model.setTargetDistanceMetres (model.getTargetDistanceMetres() < 40.0 ? 80.0 : 8.0);
             }
 
             model.process (channels, inputs, block);
@@ -74,6 +74,7 @@ struct Runner
     }
 
     street::InstructionSet set;
+    double rate;
     int inputs, block;
     const std::vector<float>* source;
     StreetModel model;

@@ -61,9 +61,9 @@ TEST_P (StreetModelOutput, MatchesTheRecordedSamples)
         GTEST_SKIP() << street::nameOf (set) << " is not available on this processor";
     StreetModel model;
     ASSERT_TRUE (model.useInstructionSet (set));
-    model.targetDistance = row.fromDistance;
+    model.setTargetDistanceMetres (row.fromDistance);
     model.prepare (row.sampleRate);
-    model.targetDistance = row.toDistance;
+    model.setTargetDistanceMetres (row.toDistance);
 
     // One second of noise from a linear congruential generator (seed 1), exact in float.
     streettest::StereoBuffer buffer ((size_t) row.sampleRate);
