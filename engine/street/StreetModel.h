@@ -31,8 +31,8 @@ public:
     static constexpr double lowestSampleRate = 1000.0;
     static constexpr double highestSampleRate = 768000.0;
 
-    // Sizes and designs everything for one rate, clears all signal memory and snaps to
-    // targetDistance. A rate outside lowestSampleRate to highestSampleRate (0, negative,
+    // Sizes and designs everything for one rate, clears all signal memory and snaps to the
+    // target distance. A rate outside lowestSampleRate to highestSampleRate (0, negative,
     // infinite or not a number included) is ignored: the model stays exactly as it was.
     void prepare (double sampleRate);
     // Clears the signal memory, keeping every size, coefficient and distance.

@@ -363,14 +363,14 @@ TEST_P (StreetFastPathAtRest, RunsEverySampleThroughTheKernelAfterTheFirstPeriod
     auto buffer = streettest::noise ((size_t) (StreetModel::controlPeriod + 20 * c.blockSize), 7u);
     float* firstPeriod[2] = { buffer.left.data(), buffer.right.data() };
     model.process (firstPeriod, 2, StreetModel::controlPeriod);
-    const uint64_t before = streetfields::fastPath (model).samplesThroughSpanKernel[(int) set];
+    const uint64_t before = streetfields::samplesThroughSpanKernel (model, set);
 
     for (int block = 0; block < 20; ++block)
     {
         float* channels[2] = { firstPeriod[0] + StreetModel::controlPeriod + block * c.blockSize, firstPeriod[1] + StreetModel::controlPeriod + block * c.blockSize };
         model.process (channels, 2, c.blockSize);
     }
-    EXPECT_EQ (streetfields::fastPath (model).samplesThroughSpanKernel[(int) set] - before, (uint64_t) (20 * c.blockSize));
+    EXPECT_EQ (streetfields::samplesThroughSpanKernel (model, set) - before, (uint64_t) (20 * c.blockSize));
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases,
