@@ -15,6 +15,10 @@ namespace
 // by sample sends blocks of one).
 constexpr int shortestKernelSpan = 4;
 
+// The shortest run of the pavement rings' writes and reads that a span may be cut into: a
+// vector of the widest kernel.
+constexpr int pavementRunSamples = 8;
+
 // How many samples of a span can write a ring before reading it. The reads of the span's
 // first sample reach back (whole part of the delay) + 2 slots, and must not find them
 // overwritten by the span's later writes: ringSize >= whole + span + 2. The interpolated
@@ -45,9 +49,18 @@ int street::FastPath::longestKernelSpan (const StreetModel& model)
     const auto& a = model.previous;
     const auto& b = model.current;
     int span = StreetSpan::maxSamples;
-    span = std::min (span, ringWriteAhead (model.groundMask + 1, a.groundDelay, b.groundDelay, a.groundDelay, b.groundDelay));
     span = std::min (span, ringWriteAhead (model.echoMask + 1, a.wallDelay[0], a.wallDelay[1], b.wallDelay[0], b.wallDelay[1]));
-    return span;
+    // The pavement rings are written and read in runs of whole vectors where they allow a run
+    // of eight samples (StreetSpanKernelImpl.h), else within the span.
+    const int ground = groundWriteAhead (model);
+    return ground >= pavementRunSamples ? span : std::min (span, ground);
+}
+
+int street::FastPath::groundWriteAhead (const StreetModel& model)
+{
+    const auto& a = model.previous;
+    const auto& b = model.current;
+    return ringWriteAhead (model.groundMask + 1, a.groundDelay, b.groundDelay, a.groundDelay, b.groundDelay);
 }
 
 namespace
@@ -115,6 +128,7 @@ void street::FastPath::process (StreetModel& model, InstructionSet set, float* c
 
     StreetSpan span = viewOf (model);
     int kernelSpan = longestKernelSpan (model);
+    span.groundWriteAhead = groundWriteAhead (model);
     bool steady = model.fastPath.designCache.ticksChangeNothing (model);
 
     for (int p = 0; p < numSamples;)
@@ -123,6 +137,7 @@ void street::FastPath::process (StreetModel& model, InstructionSet set, float* c
         {
             tick (model);
             kernelSpan = longestKernelSpan (model);
+            span.groundWriteAhead = groundWriteAhead (model);
             steady = model.fastPath.designCache.ticksChangeNothing (model);
         }
 

@@ -33,6 +33,7 @@ public:
     static int longestKernelSpan (const StreetModel& model);
 
 private:
+    static int groundWriteAhead (const StreetModel& model);
     static void tick (StreetModel& model);
     static StreetSpan viewOf (StreetModel& model);
     static void processShortBlock (StreetModel& model, float* const* channels, int numInputChannels, int numSamples);

@@ -510,9 +510,8 @@ struct SpanKernel
         }
     }
 
-    // 3. Pavement reflection: the kernel over the span, then the span's ring writes, then its
-    //    reads (the caller has checked that the ring is long enough for the writes to run
-    //    ahead).
+    // 3. Pavement reflection: the kernel over the span, then the ring writes and reads, in
+    //    runs that the rings let the writes run ahead of the reads.
     static void pavement (Work& w)
     {
         const StreetSpan& span = w.span;
@@ -530,19 +529,28 @@ struct SpanKernel
             pushHistory (span.groundKernelHistory[1], position, taps, w.paths[directRight], w.m);
             *span.groundKernelPos = position;
         }
-        copyToRing (span.groundRing[0], span.groundMask, w.counter, blurred[0], w.m);
-        copyToRing (span.groundRing[1], span.groundMask, w.counter, blurred[1], w.m);
-
         // Where a delay stays the same over the span (at rest), so do the weights of its
         // reads: they are worked out once, from the first vector's delays.
         const bool delayHolds = sameBits (from.groundDelay, to.groundDelay);
         const Lagrange held (Position { load (w.ts) }.at (from.groundDelay, to.groundDelay));
-        for (int n = 0; n < w.padded; n += W)
+
+        // The rings are written, then read, in runs of whole vectors that their write-ahead
+        // allows (the whole span where it allows less than a vector, which the caller then
+        // keeps the span within).
+        const int run = span.groundWriteAhead >= W ? span.groundWriteAhead / W * W : w.m;
+        for (int first = 0; first < w.m; first += run)
         {
-            const Position at { load (w.ts + n) };
-            const Lagrange read = delayHolds ? held : Lagrange (at.at (from.groundDelay, to.groundDelay));
+            const int count = w.m - first < run ? w.m - first : run;
             for (int c = 0; c < 2; ++c)
-                store (w.paths[pavementLeft + c] + n, read.read (span.groundRing[c], span.groundMask, w.counter + (uint32_t) n));
+                copyToRing (span.groundRing[c], span.groundMask, w.counter + (uint32_t) first, blurred[c] + first, count);
+            const int end = first + count == w.m ? w.padded : first + count;
+            for (int n = first; n < end; n += W)
+            {
+                const Position at { load (w.ts + n) };
+                const Lagrange read = delayHolds ? held : Lagrange (at.at (from.groundDelay, to.groundDelay));
+                for (int c = 0; c < 2; ++c)
+                    store (w.paths[pavementLeft + c] + n, read.read (span.groundRing[c], span.groundMask, w.counter + (uint32_t) n));
+            }
         }
     }
 

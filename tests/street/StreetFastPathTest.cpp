@@ -74,7 +74,7 @@ const FastPathCase fastPathCases[] = {
     { "r192k_stereo_100_glide", 192000.0, 2, 100, 30.0, 9.0, Distance::glide, Input::noise, Events::none, true, secondsPerCase / 2 },
     { "r37123_mono_random_blocks_glide", 37123.0, 1, 0, 20.0, 75.0, Distance::glide, Input::noise, Events::none, true, secondsPerCase },
     { "r1k_stereo_7_glide", 1000.0, 2, 7, 8.0, 80.0, Distance::glide, Input::noise, Events::none, true, secondsPerCase },
-    // Rings so short that the spans are 6 to 12 samples, at rest running on over control periods.
+    // Rings so short that the spans are 6 samples, at rest running on over control periods.
     { "r1k_stereo_300_fixed_8m", 1000.0, 2, 300, 8.0, 8.0, Distance::fixed, Input::noise, Events::none, true, 10 * secondsPerCase },
     { "r8k_stereo_random_blocks_hostile_targets", 8000.0, 2, 0, 16.0, 16.0, Distance::hostile, Input::noise, Events::none, true, secondsPerCase },
     { "r48k_stereo_random_blocks_hostile_targets", 48000.0, 2, 0, 16.0, 16.0, Distance::hostile, Input::noise, Events::none, true, secondsPerCase },
