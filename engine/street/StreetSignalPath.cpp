@@ -154,7 +154,7 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
     float y[numFlutterLines], lp1[numFlutterLines], lp2[numFlutterLines], x1[numFlutterLines], y1[numFlutterLines];
     for (int i = 0; i < numFlutterLines; ++i)
     {
-        y[i] = flutterLine[i][(flutterWritePos - (uint32_t) flutterLength[i]) & flutterMaskBits];
+        y[i] = flutterLine[i][street::ringSlot (flutterWritePos, flutterLength[i], 0, flutterMaskBits)];
         lp1[i] = flutterState[i].lp1;
         lp2[i] = flutterState[i].lp2;
         x1[i] = flutterState[i].x1;

@@ -609,7 +609,7 @@ struct SpanKernel
         const float* runs[8];
         for (int i = 0; i < 8; ++i)
         {
-            const uint32_t first = (counter - (uint32_t) span.flutterLength[i]) & mask;
+            const uint32_t first = street::ringSlot (counter, span.flutterLength[i], 0, mask);
             if (first + (uint32_t) w.padded <= mask + 1u)
             {
                 runs[i] = span.flutterLine[i] + first;
