@@ -89,11 +89,11 @@ void TamselProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (int channel = 0; channel < numIns; ++channel)
         boundInputSamples (buffer.getWritePointer (channel), numSamples);
 
-    street.targetDistance = juce::jlimit ((double) tamsel::distance::minimumMetres, (double) tamsel::distance::maximumMetres,
-                                         (double) distanceValue->load());
+    street.setTargetDistanceMetres (juce::jlimit ((double) tamsel::distance::minimumMetres, (double) tamsel::distance::maximumMetres,
+                                                 (double) distanceValue->load()));
 
     if (snapAtNextBlock.exchange (false))
-        street.snapToDistance (street.targetDistance);
+        street.snapToDistance (street.getTargetDistanceMetres());
 
     street.process (buffer.getArrayOfWritePointers(), numIns, numSamples);
 
@@ -145,7 +145,7 @@ void TamselProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
 
 bool TamselProcessor::isPrepared() const noexcept
 {
-    return street.sampleRate > 0.0;
+    return street.isPrepared();
 }
 
 void TamselProcessor::updateOutputMeter (float level, int numSamples)

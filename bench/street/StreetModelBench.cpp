@@ -1,5 +1,6 @@
 // Speed of StreetModel::process: each vector path against the scalar model, in one process,
-// over rates, mono or stereo input, host block sizes, and the distance fixed or gliding.
+// over rates, mono or stereo input, host block sizes, and the distance fixed (at 8 to 80 m) or
+// gliding.
 //
 // The two run in turns, a batch of blocks each, on the same input, so that whatever else
 // loads the machine falls on both alike; the ratio of their CPU times is the figure to
@@ -30,11 +31,11 @@ double threadCpuSeconds()
 // One model fed the same noise block by block, as a host would, on one signal path.
 struct Runner
 {
-    Runner (street::InstructionSet setToRun, double sampleRate, int numInputChannels, int blockSize, const std::vector<float>* sourceChannels)
-        : set (setToRun), inputs (numInputChannels), block (blockSize), source (sourceChannels)
+    Runner (street::InstructionSet setToRun, double sampleRate, double distanceMetres, int numInputChannels, int blockSize, const std::vector<float>* sourceChannels)
+        : set (setToRun), rate (sampleRate), inputs (numInputChannels), block (blockSize), source (sourceChannels)
     {
         model.useInstructionSet (set);
-        model.targetDistance = 20.0;
+        model.setTargetDistanceMetres (distanceMetres);
         model.prepare (sampleRate);
         for (auto& channel : work)
             channel.resize ((size_t) blockSize);
@@ -46,7 +47,7 @@ struct Runner
     {
         const double start = threadCpuSeconds();
         const auto sourceLength = source[0].size();
-        const auto framesPerSwing = (long long) (model.sampleRate * 0.5);
+        const auto framesPerSwing = (long long) (rate * 0.5);
         float* channels[2] = { work[0].data(), work[1].data() };
 
         for (int b = 0; b < numBlocks; ++b)
@@ -61,7 +62,7 @@ struct Runner
             if (gliding && (framesSinceSwing += block) >= framesPerSwing)
             {
                 framesSinceSwing = 0;
-                model.targetDistance = model.targetDistance < 40.0 ? 80.0 : 8.0;
+                model.setTargetDistanceMetres (model.getTargetDistanceMetres() < 40.0 ? 80.0 : 8.0);
             }
 
             model.process (channels, inputs, block);
@@ -73,6 +74,7 @@ struct Runner
     }
 
     street::InstructionSet set;
+    double rate;
     int inputs, block;
     const std::vector<float>* source;
     StreetModel model;
@@ -82,7 +84,8 @@ struct Runner
 };
 
 // Arguments: sample rate in Hz, input channels (1 or 2), host block size, gliding (0 or 1),
-// the vector path's instruction set (street::InstructionSet).
+// the vector path's instruction set (street::InstructionSet), and the distance in metres
+// (where a glide starts; 20 where not given).
 void streetModelProcess (benchmark::State& state)
 {
     const auto sampleRate = (double) state.range (0);
@@ -90,6 +93,7 @@ void streetModelProcess (benchmark::State& state)
     const auto blockSize = (int) state.range (2);
     const bool gliding = state.range (3) != 0;
     const auto set = (street::InstructionSet) state.range (4);
+    const double distanceMetres = state.range (5);
 
     if (! street::canRun (set))
     {
@@ -108,8 +112,8 @@ void streetModelProcess (benchmark::State& state)
         for (auto& x : channel)
             x = uniform (random);
 
-    Runner vector (set, sampleRate, numInputChannels, blockSize, source);
-    Runner scalar (street::InstructionSet::scalar, sampleRate, numInputChannels, blockSize, source);
+    Runner vector (set, sampleRate, distanceMetres, numInputChannels, blockSize, source);
+    Runner scalar (street::InstructionSet::scalar, sampleRate, distanceMetres, numInputChannels, blockSize, source);
 
     // Batches of at least 4096 frames, so that reading the clock costs next to nothing.
     const int blocksPerBatch = std::max (1, 4096 / blockSize);
@@ -137,14 +141,21 @@ constexpr auto avx2 = (long) street::InstructionSet::avx2;
 
 // Stereo at the three rates, host blocks from 1 (automation sample by sample) to 4096.
 BENCHMARK (streetModelProcess)
-    ->ArgNames ({ "rate", "inputs", "block", "glide", "set" })
-    ->ArgsProduct ({ { 44100, 48000, 96000 }, { 2 }, { 1, 32, 512, 4096 }, { 0, 1 }, { sse2, avx2 } })
+    ->ArgNames ({ "rate", "inputs", "block", "glide", "set", "metres" })
+    ->ArgsProduct ({ { 44100, 48000, 96000 }, { 2 }, { 1, 32, 512, 4096 }, { 0, 1 }, { sse2, avx2 }, { 20 } })
+    ->UseManualTime();
+
+// At rest at either end of the street, the parameter's default (16 m) and between: the rings
+// cut the spans at other lengths at each distance.
+BENCHMARK (streetModelProcess)
+    ->ArgNames ({ "rate", "inputs", "block", "glide", "set", "metres" })
+    ->ArgsProduct ({ { 44100, 48000, 96000 }, { 2 }, { 512 }, { 0 }, { sse2, avx2 }, { 8, 16, 40, 80 } })
     ->UseManualTime();
 
 // Mono input at 48 kHz.
 BENCHMARK (streetModelProcess)
-    ->ArgNames ({ "rate", "inputs", "block", "glide", "set" })
-    ->ArgsProduct ({ { 48000 }, { 1 }, { 512 }, { 0, 1 }, { sse2, avx2 } })
+    ->ArgNames ({ "rate", "inputs", "block", "glide", "set", "metres" })
+    ->ArgsProduct ({ { 48000 }, { 1 }, { 512 }, { 0, 1 }, { sse2, avx2 }, { 20 } })
     ->UseManualTime();
 } // namespace
 

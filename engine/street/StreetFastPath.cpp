@@ -15,11 +15,9 @@ namespace
 // by sample sends blocks of one).
 constexpr int shortestKernelSpan = 4;
 
-// A control tick through the model's design cache.
-void tick (StreetModel& model)
-{
-    model.tick (model.designCache);
-}
+// The shortest run of the pavement rings' writes and reads that a span may be cut into: a
+// vector of the widest kernel.
+constexpr int pavementRunSamples = 8;
 
 // How many samples of a span can write a ring before reading it. The reads of the span's
 // first sample reach back (whole part of the delay) + 2 slots, and must not find them
@@ -33,8 +31,17 @@ int ringWriteAhead (int ringSize, float delayA, float delayB, float delayC, floa
     return ringSize - ((int) longest + 3);
 }
 
-// The longest span that the kernel may run now (0 when it may not run at all).
-int longestKernelSpan (const StreetModel& model)
+} // namespace
+
+void street::FastPath::tick (StreetModel& model)
+{
+    model.tick (model.fastPath.designCache);
+}
+
+// The longest span that the kernel may run now (0 when it may not run at all). Every flutter
+// line is longer than this at every rate (StreetFastPathTest), so that all of a span's reads
+// of the lines come before its writes.
+int street::FastPath::longestKernelSpan (const StreetModel& model)
 {
     if (model.groundKernel.size() > (size_t) StreetSpan::maxKernelTaps || model.echoKernel.size() > (size_t) StreetSpan::maxKernelTaps)
         return 0;
@@ -42,15 +49,22 @@ int longestKernelSpan (const StreetModel& model)
     const auto& a = model.previous;
     const auto& b = model.current;
     int span = StreetSpan::maxSamples;
-    span = std::min (span, ringWriteAhead (model.groundMask + 1, a.groundDelay, b.groundDelay, a.groundDelay, b.groundDelay));
     span = std::min (span, ringWriteAhead (model.echoMask + 1, a.wallDelay[0], a.wallDelay[1], b.wallDelay[0], b.wallDelay[1]));
-    // Every flutter line must be at least as long as the span, so that all of the span's
-    // reads come before its writes.
-    for (int length : model.flutterLength)
-        span = std::min (span, length);
-    return span;
+    // The pavement rings are written and read in runs of whole vectors where they allow a run
+    // of eight samples (StreetSpanKernelImpl.h), else within the span.
+    const int ground = groundWriteAhead (model);
+    return ground >= pavementRunSamples ? span : std::min (span, ground);
 }
 
+int street::FastPath::groundWriteAhead (const StreetModel& model)
+{
+    const auto& a = model.previous;
+    const auto& b = model.current;
+    return ringWriteAhead (model.groundMask + 1, a.groundDelay, b.groundDelay, a.groundDelay, b.groundDelay);
+}
+
+namespace
+{
 // The first N of the containers that rows points to.
 template <int N, typename Rows>
 StreetRows<N> rowsOf (Rows rows)
@@ -61,7 +75,9 @@ StreetRows<N> rowsOf (Rows rows)
     return pointers;
 }
 
-StreetSpan viewOf (StreetModel& model)
+} // namespace
+
+StreetSpan street::FastPath::viewOf (StreetModel& model)
 {
     StreetSpan s {};
 #define STREET_SPAN_VIEW(type, name, fromModel) s.name = fromModel;
@@ -69,13 +85,10 @@ StreetSpan viewOf (StreetModel& model)
 #undef STREET_SPAN_VIEW
     return s;
 }
-} // namespace
 
-namespace
-{
 // A block too short for any span (a host that automates sample by sample sends blocks of
 // one): the scalar model's loop, with its ticks from the cache and nothing else around it.
-void processShortBlock (StreetModel& model, float* const* channels, int numInputChannels, int numSamples)
+void street::FastPath::processShortBlock (StreetModel& model, float* const* channels, int numInputChannels, int numSamples)
 {
     const float* rightInput = numInputChannels > 1 ? channels[1] : channels[0];
     for (int p = 0; p < numSamples; ++p)
@@ -85,7 +98,6 @@ void processShortBlock (StreetModel& model, float* const* channels, int numInput
         model.processSamples (channels, rightInput, p, 1);
     }
 }
-} // namespace
 
 namespace
 {
@@ -102,7 +114,7 @@ StreetSpanKernel spanKernelFor (street::InstructionSet set)
 }
 } // namespace
 
-void street::processWithSpanKernel (StreetModel& model, InstructionSet set, float* const* channels, int numInputChannels, int numSamples)
+void street::FastPath::process (StreetModel& model, InstructionSet set, float* const* channels, int numInputChannels, int numSamples)
 {
     if (numSamples < shortestKernelSpan)
     {
@@ -116,7 +128,8 @@ void street::processWithSpanKernel (StreetModel& model, InstructionSet set, floa
 
     StreetSpan span = viewOf (model);
     int kernelSpan = longestKernelSpan (model);
-    bool steady = model.designCache.ticksChangeNothing (model);
+    span.groundWriteAhead = groundWriteAhead (model);
+    bool steady = model.fastPath.designCache.ticksChangeNothing (model);
 
     for (int p = 0; p < numSamples;)
     {
@@ -124,15 +137,22 @@ void street::processWithSpanKernel (StreetModel& model, InstructionSet set, floa
         {
             tick (model);
             kernelSpan = longestKernelSpan (model);
-            steady = model.designCache.ticksChangeNothing (model);
+            span.groundWriteAhead = groundWriteAhead (model);
+            steady = model.fastPath.designCache.ticksChangeNothing (model);
         }
 
-        int m = std::min (period - model.controlPhase, numSamples - p);
+        const int rest = numSamples - p;
+        const int restOfPeriod = std::min (period - model.controlPhase, rest);
+        // At rest, the span runs on over the coming ticks, which would change nothing.
+        int m = std::min (steady ? rest : restOfPeriod, kernelSpan);
+        // Spans cut by the rings would leave the block's last few samples to the per-sample
+        // code; the span before them gives up as many as make one more span.
+        const int left = rest - m;
+        if (steady && left > 0 && left < shortestKernelSpan && m - (shortestKernelSpan - left) >= shortestKernelSpan)
+            m -= shortestKernelSpan - left;
 
-        if (std::min (m, kernelSpan) >= shortestKernelSpan)
+        if (m >= shortestKernelSpan)
         {
-            // At rest, the span runs on over the coming ticks, which would change nothing.
-            m = std::min (steady ? numSamples - p : m, kernelSpan);
             span.inLeft = channels[0] + p;
             span.inRight = rightInput + p;
             span.outLeft = channels[0] + p;
@@ -140,11 +160,12 @@ void street::processWithSpanKernel (StreetModel& model, InstructionSet set, floa
             span.numSamples = m;
             span.controlPhase = model.controlPhase;
             kernel (span);
-            model.samplesThroughSpanKernel[(int) set] += (uint64_t) m;
+            model.fastPath.samplesThroughSpanKernel[(int) set] += (uint64_t) m;
             model.controlPhase = (model.controlPhase + m) % period;
         }
         else
         {
+            m = restOfPeriod;
             model.processSamples (channels, rightInput, p, m);
         }
         p += m;

@@ -42,11 +42,58 @@ inline T firstOrder (T x, T b0, T b1, T a1, T x1, T y1)
     return (b0 * x + b1 * x1) - a1 * y1;
 }
 
-// One tap of a Gaussian kernel's sum, taps in rising order from 0.
+// Two equal one-pole stages in series, as every damped path runs them, moving both states
+// on; returns the second stage's output.
+template <typename T>
+inline T lowPassTwice (T x, T& stage1, T& stage2, T damping)
+{
+    stage1 = onePole (x, stage1, damping);
+    stage2 = onePole (stage1, stage2, damping);
+    return stage2;
+}
+
+// A first-order section run for one sample: its memories become this sample's input and
+// output.
+template <typename T>
+inline T runFirstOrder (T x, T b0, T b1, T a1, T& x1, T& y1)
+{
+    const T y = firstOrder (x, b0, b1, a1, x1, y1);
+    x1 = x;
+    y1 = y;
+    return y;
+}
+
+// One flutter line's loop filter: two damping stages, then the loop shelf.
+template <typename T>
+inline T flutterLoop (T x, T damping, T b0, T b1, T a1, T& lp1, T& lp2, T& x1, T& y1)
+{
+    return runFirstOrder (lowPassTwice (x, lp1, lp2, damping), b0, b1, a1, x1, y1);
+}
+
+// A signal at its gain (a path's gain, the flutter send, the output's loudness gain).
+template <typename T, typename U>
+inline T atGain (T signal, U gain)
+{
+    return signal * gain;
+}
+
+// One term of a weighted sum added to the sum of those before it (from 0): a Gaussian
+// kernel's tap, a wall echo at its pan, a flutter line at its output gain.
 template <typename T, typename U>
 inline T addTap (T sum, U weight, T sample)
 {
     return sum + weight * sample;
+}
+
+// A Gaussian kernel's sum over its taps in rising order from 0; tap j meets the sample j
+// older than the newest, which agedBy (j) gives. `zero` starts the sum.
+template <typename T, typename Weights, typename Aged>
+inline T convolveTaps (T zero, const Weights* kernel, int taps, Aged agedBy)
+{
+    T sum = zero;
+    for (int j = 0; j < taps; ++j)
+        sum = addTap (sum, kernel[j], agedBy (j));
+    return sum;
 }
 
 // Mid, side and the image narrowed by width: the left and right the paths take.
@@ -63,6 +110,21 @@ inline MidSide<T> midSide (T inL, T inR, U width)
     const T mid = (inL + inR) * 0.5f;
     const T s = width * side;
     return { mid, s + mid, mid - s };
+}
+
+// The slot of a ring that holds the sample `older` samples older than a whole delay (-1: one
+// newer) behind the newest at counter: the counter wraps modulo 2^32, then the ring's
+// power-of-two mask applies.
+inline unsigned ringSlot (unsigned counter, int wholeSamples, int older, unsigned mask)
+{
+    return (counter - (unsigned) wholeSamples - (unsigned) older) & mask;
+}
+
+// A delay's fraction past its whole part, which a read's weights take.
+template <typename T>
+inline T delayFraction (T delaySamples, T wholeSamples)
+{
+    return delaySamples - wholeSamples;
 }
 
 // The weights of a third-order Lagrange read at fraction f in [0, 1): the basis polynomials
@@ -93,13 +155,6 @@ inline T blurredDelay (T d, T centre, T one)
     return shorter < one ? one : shorter;
 }
 
-// A wall echo at its gain, added to a channel's sum of the echoes before it (from 0).
-template <typename T, typename U>
-inline T addEcho (T walls, U pan, T echo)
-{
-    return walls + pan * echo;
-}
-
 // Householder feedback I - (2/8) J over the eight flutter lines: the share of their sum each
 // line gives up, then a line's new input with the send.
 template <typename T>
@@ -108,10 +163,24 @@ inline T householderShare (T lineSum)
     return lineSum * 0.25f;
 }
 
+// The flutter lines' outputs summed, line by line from 0.
+template <typename T>
+inline T addLine (T lineSum, T lineOutput)
+{
+    return lineSum + lineOutput;
+}
+
 template <typename T, typename U>
 inline T flutterFeed (T send, U inGain, T lineOutput, T share)
 {
     return send * inGain + (lineOutput - share);
+}
+
+// The four paths of one channel summed in this order, each at its gain already.
+template <typename T>
+inline T sumOfPaths (T pavement, T direct, T walls, T flutter)
+{
+    return ((pavement + direct) + walls) + flutter;
 }
 } // namespace
 } // namespace street

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "StreetConstants.h"
-#include "StreetDesignCache.h"
+#include "StreetFastPath.h"
 #include "StreetInstructionSet.h"
 #include "StreetRecords.h"
 
@@ -13,13 +13,12 @@
 // performer on the far pavement heard from the near side at 8 to 80 m.
 //
 // Life cycle: construct (allocates nothing), prepare (the only call that allocates), then any
-// number of process calls, each after the owner has written targetDistance. All calls come
+// number of process calls, each after the owner has set the target distance. All calls come
 // from one thread at a time. Distances, the sample rate and all design arithmetic are double;
 // the signal path is float, in a fixed order of operations (build with -ffp-contract=off).
 //
-// The fields are public so that tests can hold the model's state to its contract; an owner
-// uses only prepare, reset, snapToDistance, process and targetDistance (and may choose a
-// signal path with useInstructionSet).
+// The state is private; tests reach it through StreetModelTestAccess, the fast path
+// (StreetFastPath.cpp) as a friend.
 class StreetModel
 {
 public:
@@ -32,14 +31,20 @@ public:
     static constexpr double lowestSampleRate = 1000.0;
     static constexpr double highestSampleRate = 768000.0;
 
-    // Sizes and designs everything for one rate, clears all signal memory and snaps to
-    // targetDistance. A rate outside lowestSampleRate to highestSampleRate (0, negative,
+    // Sizes and designs everything for one rate, clears all signal memory and snaps to the
+    // target distance. A rate outside lowestSampleRate to highestSampleRate (0, negative,
     // infinite or not a number included) is ignored: the model stays exactly as it was.
     void prepare (double sampleRate);
     // Clears the signal memory, keeping every size, coefficient and distance.
     void reset();
     // Jumps to a distance (clamped to 8 to 80 m) without a glide.
     void snapToDistance (double distance);
+    // The distance the model glides towards from the next control tick on; each tick clamps
+    // it to 8 to 80 m (not a number gives 8).
+    void setTargetDistanceMetres (double metres) { targetDistance = metres; }
+    double getTargetDistanceMetres() const { return targetDistance; }
+    // Whether prepare has succeeded once, so that process renders rather than writes silence.
+    bool isPrepared() const { return sampleRate > 0.0; }
     // Renders numSamples samples in place into channels[0] and channels[1]; channel 1 is read
     // only when numInputChannels > 1. Before the first successful prepare it writes silence.
     // Runs the path of instructionSet (StreetProcess.cpp); every path gives the bits of
@@ -51,6 +56,7 @@ public:
     // Runs `set` from the next block on. Returns false, and changes nothing, where this
     // processor cannot run it.
     bool useInstructionSet (street::InstructionSet set);
+    street::InstructionSet getInstructionSet() const { return instructionSet; }
 
     // Geometry and targets.
     static StreetGeometry computeGeometry (double distance);
@@ -63,6 +69,14 @@ public:
     // Third-order Lagrange read of a power-of-two ring (StreetSignalPath.cpp).
     static float readLagrange (const std::vector<float>& ring, int mask, uint32_t counter, float delaySamples);
     static FlutterLoopFilter designFlutterLoopFilter (double loopSeconds, double sampleRate);
+
+    static constexpr int controlPeriod = 32; // samples between two target computations
+    static constexpr int numFlutterLines = 8;
+
+private:
+    friend struct StreetModelTestAccess;
+    friend class street::FastPath;
+    friend class StreetDesignCache;
 
     // One control tick: logDistance glides one step towards ln of the clamped target, and
     // the design of the new distance becomes current, the current one previous. `designs`
@@ -89,9 +103,6 @@ public:
 
     // One stereo sample of the signal path at interpolation position t of the control period.
     void processSample (float inL, float inR, float t, float* const* channels, int index);
-
-    static constexpr int controlPeriod = 32; // samples between two target computations
-    static constexpr int numFlutterLines = 8;
 
     double sampleRate = 0.0;
     double targetDistance = 16.0;
@@ -146,10 +157,6 @@ public:
 
     // The signal path process runs: the widest this processor has, unless chosen otherwise.
     street::InstructionSet instructionSet = street::widestInstructionSet();
-    // Samples that went through each set's span kernel, so that tests can tell that it ran.
-    uint64_t samplesThroughSpanKernel[street::numInstructionSets] = {};
-
-    // Designs that the fast path's control ticks reuse; the scalar model neither reads nor
-    // writes it.
-    StreetDesignCache designCache;
+    // What the fast path keeps between blocks; the scalar model neither reads nor writes it.
+    street::FastPathState fastPath;
 };

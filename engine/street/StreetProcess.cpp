@@ -28,5 +28,5 @@ void StreetModel::process (float* const* channels, int numInputChannels, int num
     if (instructionSet == street::InstructionSet::scalar)
         processScalar (channels, numInputChannels, numSamples);
     else
-        street::processWithSpanKernel (*this, instructionSet, channels, numInputChannels, numSamples);
+        street::FastPath::process (*this, instructionSet, channels, numInputChannels, numSamples);
 }

@@ -10,77 +10,64 @@ namespace
 {
 using street::interpolate;
 
-inline float lowPass (float x, float& state, float damping)
-{
-    state = street::onePole (x, state, damping);
-    return state;
-}
-
-// Two equal stages in series, as every damped path runs them.
 inline float lowPassTwice (float x, float* states, float damping)
 {
-    return lowPass (lowPass (x, states[0], damping), states[1], damping);
+    return street::lowPassTwice (x, states[0], states[1], damping);
 }
 
 // A first-order section with its coefficients b0, b1, a1 and its memories.
 inline float firstOrder (float x, const float* coefficients, float& x1, float& y1)
 {
-    const float y = street::firstOrder (x, coefficients[0], coefficients[1], coefficients[2], x1, y1);
-    x1 = x;
-    y1 = y;
-    return y;
+    return street::runFirstOrder (x, coefficients[0], coefficients[1], coefficients[2], x1, y1);
 }
 
-// Sum of kernel[j] * history[(newest - j) mod K], j rising from 0: the newest sample meets
-// tap 0. The index wraps without a branch, so the loop's trip count is the same every sample
-// and the wrap point costs no mispredicted branch.
+// A kernel's sum over a circular history whose newest sample sits at `newest`. The index
+// wraps without a branch, so the loop's trip count is the same every sample and the wrap
+// point costs no mispredicted branch.
 inline float convolveHistory (const float* kernel, const float* history, int newest, int taps)
 {
-    float sum = 0.0f;
-    for (int j = 0; j < taps; ++j)
+    return street::convolveTaps (0.0f, kernel, taps, [=] (int j)
     {
         int index = newest - j;
         index += taps & (index >> 31); // + taps when negative
-        sum = street::addTap (sum, kernel[j], history[index]);
-    }
-    return sum;
+        return history[index];
+    });
 }
 
-// The same for the left and right histories of one kernel, as two interleaved sums.
-inline void convolveHistoryPair (const float* kernel, const float* left, const float* right, int newest, int taps, float& sumLeft, float& sumRight)
+// The left and right histories of one kernel, as two sums side by side.
+struct StereoSample
 {
-    float l = 0.0f;
-    float r = 0.0f;
-    for (int j = 0; j < taps; ++j)
+    float left, right;
+};
+
+inline StereoSample operator* (float weight, StereoSample x) { return { weight * x.left, weight * x.right }; }
+inline StereoSample operator+ (StereoSample a, StereoSample b) { return { a.left + b.left, a.right + b.right }; }
+
+inline StereoSample convolveHistoryPair (const float* kernel, const float* left, const float* right, int newest, int taps)
+{
+    return street::convolveTaps (StereoSample { 0.0f, 0.0f }, kernel, taps, [=] (int j)
     {
         int index = newest - j;
         index += taps & (index >> 31);
-        l = street::addTap (l, kernel[j], left[index]);
-        r = street::addTap (r, kernel[j], right[index]);
-    }
-    sumLeft = l;
-    sumRight = r;
+        return StereoSample { left[index], right[index] };
+    });
 }
 
 inline int advanceHistory (int position, size_t length)
 {
     return position + 1 == (int) length ? 0 : position + 1;
 }
-} // namespace
 
-namespace
-{
 // Third-order Lagrange read of a power-of-two ring at a fractional delay of at least 1 sample;
 // the newest sample sits at counter & mask. Inline, as the signal path calls it six times a
-// sample; declared so, GCC also keeps the operand order that decides which NaN a read passes on.
+// sample.
 inline float readRing (const std::vector<float>& ring, int mask, uint32_t counter, float delaySamples)
 {
     const auto wholeSamples = (int) delaySamples;
-    const float f = delaySamples - (float) wholeSamples;
-    const uint32_t n = counter - (uint32_t) wholeSamples; // wraps modulo 2^32, then masked
+    const float f = street::delayFraction (delaySamples, (float) wholeSamples);
     const auto m = (uint32_t) mask;
-
-    return street::LagrangeWeights<float> (f).read (ring[(n + 1u) & m], ring[n & m], ring[(n - 1u) & m], ring[(n - 2u) & m]);
+    auto tap = [&] (int older) { return ring[street::ringSlot (counter, wholeSamples, older, m)]; };
+    return street::LagrangeWeights<float> (f).read (tap (-1), tap (0), tap (1), tap (2));
 }
 } // namespace
 
@@ -109,19 +96,18 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
 
     // 2. Direct path: air absorption and spreading loss, no delay.
     const float directGain = interpolate (from.directGain, to.directGain, t);
-    const float directL = lowPassTwice (left, directState, pathDamping[0]) * directGain;
-    const float directR = lowPassTwice (right, directState + 2, pathDamping[0]) * directGain;
+    const float directL = street::atGain (lowPassTwice (left, directState, pathDamping[0]), directGain);
+    const float directR = street::atGain (lowPassTwice (right, directState + 2, pathDamping[0]), directGain);
 
     // 3. Pavement reflection: Gaussian blur, then a fractional delay behind the direct sound.
     groundKernelHistory[0][(size_t) groundKernelPos] = left;
     groundKernelHistory[1][(size_t) groundKernelPos] = right;
-    float blurredL, blurredR;
-    convolveHistoryPair (groundKernel.data(), groundKernelHistory[0].data(), groundKernelHistory[1].data(), groundKernelPos, (int) groundKernel.size(), blurredL, blurredR);
+    const auto blurred = convolveHistoryPair (groundKernel.data(), groundKernelHistory[0].data(), groundKernelHistory[1].data(), groundKernelPos, (int) groundKernel.size());
     groundKernelPos = advanceHistory (groundKernelPos, groundKernel.size());
 
     const auto groundIndex = ringWritePos & (uint32_t) groundMask;
-    groundRing[0][groundIndex] = blurredL;
-    groundRing[1][groundIndex] = blurredR;
+    groundRing[0][groundIndex] = blurred.left;
+    groundRing[1][groundIndex] = blurred.right;
 
     const float groundDelay = interpolate (from.groundDelay, to.groundDelay, t);
     const float groundGain = interpolate (from.groundGain, to.groundGain, t);
@@ -129,7 +115,7 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
     for (int c = 0; c < 2; ++c)
     {
         const float x = readRing (groundRing[(size_t) c], groundMask, ringWritePos, groundDelay);
-        pavement[c] = lowPassTwice (x, groundState + 2 * c, pathDamping[1]) * groundGain;
+        pavement[c] = street::atGain (lowPassTwice (x, groundState + 2 * c, pathDamping[1]), groundGain);
     }
 
     // 4. Wall echoes of the mid signal, cross-faded from sharp to blurred and panned.
@@ -149,9 +135,9 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
         const float sharp = readRing (echoRing, echoMask, ringWritePos, d);
         const float soft = readRing (echoBlurRing, echoMask, ringWritePos, street::blurredDelay (d, (float) echoKernelHalf, 1.0f));
         const float e = interpolate (sharp, soft, blur);
-        const float echo = lowPassTwice (e, wallState + 2 * k, pathDamping[2 + k]) * interpolate (from.wallGain[k], to.wallGain[k], t);
-        wallsL = street::addEcho (wallsL, interpolate (from.wallLeft[k], to.wallLeft[k], t), echo);
-        wallsR = street::addEcho (wallsR, interpolate (from.wallRight[k], to.wallRight[k], t), echo);
+        const float echo = street::atGain (lowPassTwice (e, wallState + 2 * k, pathDamping[2 + k]), interpolate (from.wallGain[k], to.wallGain[k], t));
+        wallsL = street::addTap (wallsL, interpolate (from.wallLeft[k], to.wallLeft[k], t), echo);
+        wallsR = street::addTap (wallsR, interpolate (from.wallRight[k], to.wallRight[k], t), echo);
     }
 
     // 5. All six ring reads are done: the four rings move on together.
@@ -159,29 +145,25 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
 
     // 6. Flutter between the walls: eight damped lines under Householder feedback
     //    I - (2/8) J, which is orthogonal, so only the loop filters set the decay.
-    const float send = interpolate (from.flutterSend, to.flutterSend, t) * mid;
+    const float send = street::atGain (interpolate (from.flutterSend, to.flutterSend, t), mid);
     const auto flutterMaskBits = (uint32_t) flutterMask;
 
     // Every line is read and filtered before any is written. The filters run lane by lane
     // over local arrays, which the compiler may run as vectors: each lane's float operations
     // and their order stay those of one line.
-    float x[numFlutterLines], lp1[numFlutterLines], lp2[numFlutterLines], x1[numFlutterLines], y1[numFlutterLines], y[numFlutterLines];
+    float y[numFlutterLines], lp1[numFlutterLines], lp2[numFlutterLines], x1[numFlutterLines], y1[numFlutterLines];
     for (int i = 0; i < numFlutterLines; ++i)
     {
-        x[i] = flutterLine[i][(flutterWritePos - (uint32_t) flutterLength[i]) & flutterMaskBits];
+        y[i] = flutterLine[i][street::ringSlot (flutterWritePos, flutterLength[i], 0, flutterMaskBits)];
         lp1[i] = flutterState[i].lp1;
         lp2[i] = flutterState[i].lp2;
         x1[i] = flutterState[i].x1;
         y1[i] = flutterState[i].y1;
     }
     for (int i = 0; i < numFlutterLines; ++i)
-    {
-        lp1[i] = street::onePole (x[i], lp1[i], flutterDamping[i]);
-        lp2[i] = street::onePole (lp1[i], lp2[i], flutterDamping[i]);
-        y[i] = street::firstOrder (lp2[i], flutterB0[i], flutterB1[i], flutterA1[i], x1[i], y1[i]);
-    }
+        y[i] = street::flutterLoop (y[i], flutterDamping[i], flutterB0[i], flutterB1[i], flutterA1[i], lp1[i], lp2[i], x1[i], y1[i]);
     for (int i = 0; i < numFlutterLines; ++i)
-        flutterState[i] = { lp1[i], lp2[i], lp2[i], y[i] };
+        flutterState[i] = { lp1[i], lp2[i], x1[i], y1[i] };
 
     float flutterL = 0.0f;
     float flutterR = 0.0f;
@@ -190,7 +172,7 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
     {
         flutterL = street::addTap (flutterL, flutterOutL[i], y[i]);
         flutterR = street::addTap (flutterR, flutterOutR[i], y[i]);
-        lineSum = lineSum + y[i];
+        lineSum = street::addLine (lineSum, y[i]);
     }
 
     const float q = street::householderShare (lineSum);
@@ -199,9 +181,8 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
         flutterLine[i][flutterIndex] = street::flutterFeed (send, flutterIn[i], y[i], q);
     ++flutterWritePos;
 
-    // 7. The four paths, summed in this order (written out in the span kernel too, for the
-    //    NaN it passes on: StreetSpanKernelImpl.h).
-    const float sum[2] = { ((pavement[0] + directL) + wallsL) + flutterL, ((pavement[1] + directR) + wallsR) + flutterR };
+    // 7. The four paths, summed.
+    const float sum[2] = { street::sumOfPaths (pavement[0], directL, wallsL, flutterL), street::sumOfPaths (pavement[1], directR, wallsR, flutterR) };
 
     // 8. Low shelves and the loudness gain; the output is written last, so the block may be
     //    processed in place.
@@ -210,6 +191,6 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
     {
         const float bass = firstOrder (sum[c], bassShelf, bassShelfX1[c], bassShelfY1[c]);
         const float lowMid = firstOrder (bass, lowMidShelf, lowMidShelfX1[c], lowMidShelfY1[c]);
-        channels[c][index] = outputGain * lowMid;
+        channels[c][index] = street::atGain (lowMid, outputGain);
     }
 }

@@ -76,6 +76,9 @@ struct StreetSpan
     float* outRight;
     int numSamples;   // 1 to maxSamples
     int controlPhase; // samples of the control period before the span
+    // How many samples the pavement rings may be written ahead of their reads: a longer span
+    // writes and reads them in runs of at most this many.
+    int groundWriteAhead;
 
 #define STREET_SPAN_MEMBER(type, name, fromModel) type name;
     STREET_SPAN_MODEL_FIELDS (STREET_SPAN_MEMBER)

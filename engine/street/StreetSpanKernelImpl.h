@@ -112,7 +112,7 @@ struct SpanKernel
 
         explicit Lagrange (Vec d)
             : wholeSamples (__builtin_convertvector (d, IntVec)), // truncates, as (int)
-              weights (d - __builtin_convertvector (wholeSamples, Vec))
+              weights (street::delayFraction (d, __builtin_convertvector (wholeSamples, Vec)))
         {
         }
 
@@ -127,7 +127,7 @@ struct SpanKernel
                 // across the lanes, as their positions rise): the four taps are four
                 // overlapping runs of consecutive slots, W + 3 of them from the oldest; where
                 // they wrap, they are copied out first.
-                const uint32_t first = (counter - (uint32_t) wholeSamples[0] - 2u) & m;
+                const uint32_t first = street::ringSlot (counter, wholeSamples[0], 2, m);
                 const float* run = ring + first;
                 float unwrapped[W + 3];
                 if (first + (uint32_t) W + 3u > m + 1u)
@@ -155,11 +155,11 @@ struct SpanKernel
         {
             for (int l = 0; l < W; ++l)
             {
-                const uint32_t n = counter + (uint32_t) l - (uint32_t) wholeSamples[l];
-                newer[l] = ring[(n + 1u) & m];
-                same[l] = ring[n & m];
-                older[l] = ring[(n - 1u) & m];
-                oldest[l] = ring[(n - 2u) & m];
+                const uint32_t laneCounter = counter + (uint32_t) l;
+                newer[l] = ring[street::ringSlot (laneCounter, wholeSamples[l], -1, m)];
+                same[l] = ring[street::ringSlot (laneCounter, wholeSamples[l], 0, m)];
+                older[l] = ring[street::ringSlot (laneCounter, wholeSamples[l], 1, m)];
+                oldest[l] = ring[street::ringSlot (laneCounter, wholeSamples[l], 2, m)];
             }
         }
     };
@@ -174,22 +174,44 @@ struct SpanKernel
     // oldest first, then the span (silence past its end), numSamples a multiple of
     // groupSamples. Each tap goes to a group of vectors before the next tap: their sums are
     // independent chains of additions, which the processor overlaps.
+    struct Group
+    {
+        Vec v[sumGroup];
+
+        friend Group operator* (float weight, const Group& x)
+        {
+            Group product;
+            for (int k = 0; k < sumGroup; ++k)
+                product.v[k] = weight * x.v[k];
+            return product;
+        }
+
+        friend Group operator+ (const Group& a, const Group& b)
+        {
+            Group sum;
+            for (int k = 0; k < sumGroup; ++k)
+                sum.v[k] = a.v[k] + b.v[k];
+            return sum;
+        }
+    };
+
     static void convolve (const float* kernel, int taps, const float* linear, float* out, int numSamples)
     {
+        Group zero;
+        for (auto& v : zero.v)
+            v = splat (0.0f);
         for (int n = 0; n < numSamples; n += groupSamples)
         {
-            Vec sum[sumGroup];
-            for (auto& s : sum)
-                s = splat (0.0f);
             const float* newest = linear + taps - 1 + n;
-            for (int j = 0; j < taps; ++j)
+            const Group sum = street::convolveTaps (zero, kernel, taps, [newest] (int j)
             {
-                const Vec k = splat (kernel[j]);
+                Group aged;
                 for (int v = 0; v < sumGroup; ++v)
-                    sum[v] = street::addTap (sum[v], k, load (newest + v * W - j));
-            }
+                    aged.v[v] = load (newest + v * W - j);
+                return aged;
+            });
             for (int v = 0; v < sumGroup; ++v)
-                store (out + n + v * W, sum[v]);
+                store (out + n + v * W, sum.v[v]);
         }
     }
 
@@ -350,9 +372,7 @@ struct SpanKernel
         {
             Lines x;
             loadLines (x, samples);
-            s0 = street::onePole (x, s0, damping);
-            s1 = street::onePole (s0, s1, damping);
-            storeLines (samples, s1);
+            storeLines (samples, street::lowPassTwice (x, s0, s1, damping));
         }
 
         void end()
@@ -392,12 +412,7 @@ struct SpanKernel
         {
             Lines x;
             loadLines (x, samples);
-            lp1 = street::onePole (x, lp1, damping);
-            lp2 = street::onePole (lp1, lp2, damping);
-            const Lines y = street::firstOrder (lp2, b0, b1, a1, x1, y1);
-            x1 = lp2;
-            y1 = y;
-            storeLines (samples, y);
+            storeLines (samples, street::flutterLoop (x, damping, b0, b1, a1, lp1, lp2, x1, y1));
         }
 
         void end()
@@ -495,9 +510,8 @@ struct SpanKernel
         }
     }
 
-    // 3. Pavement reflection: the kernel over the span, then the span's ring writes, then its
-    //    reads (the caller has checked that the ring is long enough for the writes to run
-    //    ahead).
+    // 3. Pavement reflection: the kernel over the span, then the ring writes and reads, in
+    //    runs that the rings let the writes run ahead of the reads.
     static void pavement (Work& w)
     {
         const StreetSpan& span = w.span;
@@ -515,19 +529,28 @@ struct SpanKernel
             pushHistory (span.groundKernelHistory[1], position, taps, w.paths[directRight], w.m);
             *span.groundKernelPos = position;
         }
-        copyToRing (span.groundRing[0], span.groundMask, w.counter, blurred[0], w.m);
-        copyToRing (span.groundRing[1], span.groundMask, w.counter, blurred[1], w.m);
-
         // Where a delay stays the same over the span (at rest), so do the weights of its
         // reads: they are worked out once, from the first vector's delays.
         const bool delayHolds = sameBits (from.groundDelay, to.groundDelay);
         const Lagrange held (Position { load (w.ts) }.at (from.groundDelay, to.groundDelay));
-        for (int n = 0; n < w.padded; n += W)
+
+        // The rings are written, then read, in runs of whole vectors that their write-ahead
+        // allows (the whole span where it allows less than a vector, which the caller then
+        // keeps the span within).
+        const int run = span.groundWriteAhead >= W ? span.groundWriteAhead / W * W : w.m;
+        for (int first = 0; first < w.m; first += run)
         {
-            const Position at { load (w.ts + n) };
-            const Lagrange read = delayHolds ? held : Lagrange (at.at (from.groundDelay, to.groundDelay));
+            const int count = w.m - first < run ? w.m - first : run;
             for (int c = 0; c < 2; ++c)
-                store (w.paths[pavementLeft + c] + n, read.read (span.groundRing[c], span.groundMask, w.counter + (uint32_t) n));
+                copyToRing (span.groundRing[c], span.groundMask, w.counter + (uint32_t) first, blurred[c] + first, count);
+            const int end = first + count == w.m ? w.padded : first + count;
+            for (int n = first; n < end; n += W)
+            {
+                const Position at { load (w.ts + n) };
+                const Lagrange read = delayHolds ? held : Lagrange (at.at (from.groundDelay, to.groundDelay));
+                for (int c = 0; c < 2; ++c)
+                    store (w.paths[pavementLeft + c] + n, read.read (span.groundRing[c], span.groundMask, w.counter + (uint32_t) n));
+            }
         }
     }
 
@@ -586,7 +609,7 @@ struct SpanKernel
         const float* runs[8];
         for (int i = 0; i < 8; ++i)
         {
-            const uint32_t first = (counter - (uint32_t) span.flutterLength[i]) & mask;
+            const uint32_t first = street::ringSlot (counter, span.flutterLength[i], 0, mask);
             if (first + (uint32_t) w.padded <= mask + 1u)
             {
                 runs[i] = span.flutterLine[i] + first;
@@ -640,14 +663,14 @@ struct SpanKernel
         for (int n = 0; n < w.padded; n += W)
         {
             const Position at { load (w.ts + n) };
-            const Vec send = at.at (from.flutterSend, to.flutterSend) * load (w.mid + n);
+            const Vec send = street::atGain (at.at (from.flutterSend, to.flutterSend), load (w.mid + n));
             Vec sumL = splat (0.0f), sumR = splat (0.0f), lineSum = splat (0.0f);
             for (int i = 0; i < 8; ++i)
             {
                 const Vec y = load (w.lineSamples[i] + n);
                 sumL = street::addTap (sumL, outGainL[i], y);
                 sumR = street::addTap (sumR, outGainR[i], y);
-                lineSum = lineSum + y;
+                lineSum = street::addLine (lineSum, y);
             }
             store (w.flutterL + n, sumL);
             store (w.flutterR + n, sumR);
@@ -666,21 +689,22 @@ struct SpanKernel
     {
         const StreetTargets from = *w.span.previous;
         const StreetTargets to = *w.span.current;
-        // The four paths' sum is written out here and in the scalar model rather than shared:
-        // inlined from one function, GCC orders the operands of its additions otherwise, and a
-        // NaN output would carry another input NaN's payload than it does.
         for (int n = 0; n < w.padded; n += W)
         {
             const Position at { load (w.ts + n) };
             const Vec directGain = at.at (from.directGain, to.directGain);
             const Vec groundGain = at.at (from.groundGain, to.groundGain);
-            const Vec echo0 = load (w.paths[wall1] + n) * at.at (from.wallGain[0], to.wallGain[0]);
-            const Vec echo1 = load (w.paths[wall2] + n) * at.at (from.wallGain[1], to.wallGain[1]);
+            const Vec echo0 = street::atGain (load (w.paths[wall1] + n), at.at (from.wallGain[0], to.wallGain[0]));
+            const Vec echo1 = street::atGain (load (w.paths[wall2] + n), at.at (from.wallGain[1], to.wallGain[1]));
             const Vec zero = splat (0.0f);
-            const Vec wallsL = street::addEcho (street::addEcho (zero, at.at (from.wallLeft[0], to.wallLeft[0]), echo0), at.at (from.wallLeft[1], to.wallLeft[1]), echo1);
-            const Vec wallsR = street::addEcho (street::addEcho (zero, at.at (from.wallRight[0], to.wallRight[0]), echo0), at.at (from.wallRight[1], to.wallRight[1]), echo1);
-            store (w.sum[0] + n, ((load (w.paths[pavementLeft] + n) * groundGain + load (w.paths[directLeft] + n) * directGain) + wallsL) + load (w.flutterL + n));
-            store (w.sum[1] + n, ((load (w.paths[pavementRight] + n) * groundGain + load (w.paths[directRight] + n) * directGain) + wallsR) + load (w.flutterR + n));
+            const Vec wallsL = street::addTap (street::addTap (zero, at.at (from.wallLeft[0], to.wallLeft[0]), echo0), at.at (from.wallLeft[1], to.wallLeft[1]), echo1);
+            const Vec wallsR = street::addTap (street::addTap (zero, at.at (from.wallRight[0], to.wallRight[0]), echo0), at.at (from.wallRight[1], to.wallRight[1]), echo1);
+            const Vec pavementL = street::atGain (load (w.paths[pavementLeft] + n), groundGain);
+            const Vec pavementR = street::atGain (load (w.paths[pavementRight] + n), groundGain);
+            const Vec directL = street::atGain (load (w.paths[directLeft] + n), directGain);
+            const Vec directR = street::atGain (load (w.paths[directRight] + n), directGain);
+            store (w.sum[0] + n, street::sumOfPaths (pavementL, directL, wallsL, load (w.flutterL + n)));
+            store (w.sum[1] + n, street::sumOfPaths (pavementR, directR, wallsR, load (w.flutterR + n)));
         }
     }
 
@@ -700,12 +724,8 @@ struct SpanKernel
         for (int n = 0; n < w.m; ++n)
         {
             const Quad x = { w.sum[0][n], w.sum[1][n], 0.0f, 0.0f };
-            const Quad y = street::firstOrder (x, b0, b1, a1, bx1, by1);
-            bx1 = x;
-            by1 = y;
-            const Quad z = street::firstOrder (y, l0, l1, la1, lx1, ly1);
-            lx1 = y;
-            ly1 = z;
+            const Quad y = street::runFirstOrder (x, b0, b1, a1, bx1, by1);
+            const Quad z = street::runFirstOrder (y, l0, l1, la1, lx1, ly1);
             shelved[0][n] = z[0];
             shelved[1][n] = z[1];
         }
@@ -722,8 +742,8 @@ struct SpanKernel
         for (int n = 0; n < w.padded; n += W)
         {
             const Vec outputGain = Position { load (w.ts + n) }.at (from.outputGain, to.outputGain);
-            const Vec outL = outputGain * load (shelved[0] + n);
-            const Vec outR = outputGain * load (shelved[1] + n);
+            const Vec outL = street::atGain (load (shelved[0] + n), outputGain);
+            const Vec outR = street::atGain (load (shelved[1] + n), outputGain);
             if (n + W <= w.m)
             {
                 store (span.outLeft + n, outL);

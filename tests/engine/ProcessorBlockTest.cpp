@@ -213,7 +213,7 @@ TEST (ProcessorBlock, MonoInputProcessedGivesTheModelsRightSide)
     StreetModel model;
     model.prepare (48000.0);
     model.snapToDistance (16.0);
-    model.targetDistance = 16.0;
+    model.setTargetDistanceMetres (16.0);
 
     juce::AudioBuffer<float> buffer (2, 512);
     fillWithNoise (buffer, 4);

@@ -74,7 +74,7 @@ const FastPathCase fastPathCases[] = {
     { "r192k_stereo_100_glide", 192000.0, 2, 100, 30.0, 9.0, Distance::glide, Input::noise, Events::none, true, secondsPerCase / 2 },
     { "r37123_mono_random_blocks_glide", 37123.0, 1, 0, 20.0, 75.0, Distance::glide, Input::noise, Events::none, true, secondsPerCase },
     { "r1k_stereo_7_glide", 1000.0, 2, 7, 8.0, 80.0, Distance::glide, Input::noise, Events::none, true, secondsPerCase },
-    // At rest a span runs on over several control periods, here up to the shortest flutter line.
+    // Rings so short that the spans are 6 samples, at rest running on over control periods.
     { "r1k_stereo_300_fixed_8m", 1000.0, 2, 300, 8.0, 8.0, Distance::fixed, Input::noise, Events::none, true, 10 * secondsPerCase },
     { "r8k_stereo_random_blocks_hostile_targets", 8000.0, 2, 0, 16.0, 16.0, Distance::hostile, Input::noise, Events::none, true, secondsPerCase },
     { "r48k_stereo_random_blocks_hostile_targets", 48000.0, 2, 0, 16.0, 16.0, Distance::hostile, Input::noise, Events::none, true, secondsPerCase },
@@ -160,12 +160,12 @@ CaseResult runCase (const FastPathCase& c, InstructionSet set)
 
     StreetModel model;
     EXPECT_TRUE (model.useInstructionSet (set));
-    model.targetDistance = c.from;
+    model.setTargetDistanceMetres (c.from);
     model.prepare (c.sampleRate);
     if (c.events == Events::wrapCounters)
     {
-        model.ringWritePos = 0xFFFFFFFFu - 3000u;
-        model.flutterWritePos = 0xFFFFFFFFu - 17u;
+        streetfields::ringWritePos (model) = 0xFFFFFFFFu - 3000u;
+        streetfields::flutterWritePos (model) = 0xFFFFFFFFu - 17u;
     }
 
     std::mt19937 random (seed + 2);
@@ -180,12 +180,12 @@ CaseResult runCase (const FastPathCase& c, InstructionSet set)
         if (c.distance == Distance::glide && (sinceSwing += blockSize) >= (size_t) (c.sampleRate / 2))
         {
             sinceSwing = 0;
-            model.targetDistance = model.targetDistance == c.to ? c.from : c.to;
+            model.setTargetDistanceMetres (model.getTargetDistanceMetres() == c.to ? c.from : c.to);
         }
         else if (c.distance == Distance::glide && start == 0)
-            model.targetDistance = c.to;
+            model.setTargetDistanceMetres (c.to);
         if (c.distance == Distance::hostile)
-            model.targetDistance = hostileTarget (random);
+            model.setTargetDistanceMetres (hostileTarget (random));
 
         if (c.events == Events::lifecycle)
         {
@@ -210,7 +210,7 @@ CaseResult runCase (const FastPathCase& c, InstructionSet set)
     }
 
     CaseResult result { std::move (buffer), {} };
-    std::copy (std::begin (model.samplesThroughSpanKernel), std::end (model.samplesThroughSpanKernel), result.kernelSamples);
+    std::copy (std::begin (streetfields::fastPath (model).samplesThroughSpanKernel), std::end (streetfields::fastPath (model).samplesThroughSpanKernel), result.kernelSamples);
     return result;
 }
 
@@ -283,11 +283,11 @@ TEST (StreetInstructionSet, EachModelRunsTheSetItWasGiven)
         model.prepare (48000.0);
         streettest::StereoBuffer buffer (256);
         model.process (buffer.channels(), 2, 256);
-        return std::vector<uint64_t> (std::begin (model.samplesThroughSpanKernel), std::end (model.samplesThroughSpanKernel));
+        return std::vector<uint64_t> (std::begin (streetfields::fastPath (model).samplesThroughSpanKernel), std::end (streetfields::fastPath (model).samplesThroughSpanKernel));
     };
 
     StreetModel automatic;
-    EXPECT_EQ (automatic.instructionSet, street::widestInstructionSet()) << "a new model runs the widest set";
+    EXPECT_EQ (automatic.getInstructionSet(), street::widestInstructionSet()) << "a new model runs the widest set";
 #if defined(TAMSEL_STREET_SPAN_KERNELS)
     EXPECT_TRUE (street::canRun (InstructionSet::sse2));
     EXPECT_NE (street::widestInstructionSet(), InstructionSet::scalar);
@@ -298,12 +298,12 @@ TEST (StreetInstructionSet, EachModelRunsTheSetItWasGiven)
         SCOPED_TRACE (street::nameOf (set));
         StreetModel model, neighbour;
         ASSERT_TRUE (neighbour.useInstructionSet (InstructionSet::scalar));
-        const InstructionSet before = model.instructionSet;
+        const InstructionSet before = model.getInstructionSet();
         const bool chosen = model.useInstructionSet (set);
         EXPECT_EQ (chosen, street::canRun (set));
         if (! chosen)
         {
-            EXPECT_EQ (model.instructionSet, before) << "a refused set changes nothing";
+            EXPECT_EQ (model.getInstructionSet(), before) << "a refused set changes nothing";
             continue;
         }
         // Most of the block through this set's kernel (a span may not reach the end of a
@@ -317,3 +317,130 @@ TEST (StreetInstructionSet, EachModelRunsTheSetItWasGiven)
         EXPECT_EQ (kernelSamplesOfOneBlock (neighbour), std::vector<uint64_t> (street::numInstructionSets, 0u)) << "another model's choice";
     }
 }
+
+namespace
+{
+struct AtRestCase
+{
+    double sampleRate;
+    double distance;
+    int blockSize;
+};
+
+void PrintTo (const AtRestCase& c, std::ostream* out)
+{
+    *out << c.sampleRate << " Hz, " << c.distance << " m, blocks of " << c.blockSize;
+}
+
+std::vector<AtRestCase> atRestCases()
+{
+    // (At 1 kHz and 8 m the rings allow spans of 6 samples at most, and a block of 7 cannot
+    // be shared between two spans of at least four.)
+    std::vector<AtRestCase> cases;
+    for (double rate : { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (double distance : { 8.0, 16.0, 20.0, 40.0, 80.0 })
+            for (int blockSize : { 4, 5, 7, 100, 512, 4096 })
+                cases.push_back ({ rate, distance, blockSize });
+    return cases;
+}
+} // namespace
+
+class StreetFastPathAtRest : public ::testing::TestWithParam<std::tuple<AtRestCase, InstructionSet>>
+{
+};
+
+// Once the first control period has passed at a fixed distance, every sample of a host block
+// of four or more goes through the span kernel: none is left to the per-sample code at the end
+// of a period or of a block.
+TEST_P (StreetFastPathAtRest, RunsEverySampleThroughTheKernelAfterTheFirstPeriod)
+{
+    const auto& [c, set] = GetParam();
+    if (! street::canRun (set))
+        GTEST_SKIP() << street::nameOf (set) << " is not available on this processor";
+
+    StreetModel model = streettest::preparedModel (c.sampleRate, c.distance);
+    ASSERT_TRUE (model.useInstructionSet (set));
+    auto buffer = streettest::noise ((size_t) (StreetModel::controlPeriod + 20 * c.blockSize), 7u);
+    float* firstPeriod[2] = { buffer.left.data(), buffer.right.data() };
+    model.process (firstPeriod, 2, StreetModel::controlPeriod);
+    const uint64_t before = streetfields::samplesThroughSpanKernel (model, set);
+
+    for (int block = 0; block < 20; ++block)
+    {
+        float* channels[2] = { firstPeriod[0] + StreetModel::controlPeriod + block * c.blockSize, firstPeriod[1] + StreetModel::controlPeriod + block * c.blockSize };
+        model.process (channels, 2, c.blockSize);
+    }
+    EXPECT_EQ (streetfields::samplesThroughSpanKernel (model, set) - before, (uint64_t) (20 * c.blockSize));
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases,
+                          StreetFastPathAtRest,
+                          ::testing::Combine (::testing::ValuesIn (atRestCases()), ::testing::Values (InstructionSet::sse2, InstructionSet::avx2)),
+                          [] (const auto& info)
+                          {
+                              const auto& c = std::get<0> (info.param);
+                              return "r" + streettest::nameFor (c.sampleRate) + "_" + streettest::nameFor (c.distance) + "m_blocks_of_" + std::to_string (c.blockSize) + "_"
+                                     + street::nameOf (std::get<1> (info.param));
+                          });
+
+// The fast path runs a span on over the coming control periods only where their ticks would
+// change nothing: the glide at rest, and the previous and current targets one design. A target
+// whose logarithm is exactly the log distance reached mid-glide rests the glide at once, while
+// the previous targets are still those of the step before.
+TEST (StreetFastPathRest, WaitsForTheTargetsOfTheLastGlideStepToMeet)
+{
+    for (auto set : { InstructionSet::sse2, InstructionSet::avx2 })
+    {
+        if (! street::canRun (set))
+            continue;
+        SCOPED_TRACE (street::nameOf (set));
+        StreetModel scalar = streettest::preparedModel (48000.0, 16.0);
+        ASSERT_TRUE (scalar.useInstructionSet (InstructionSet::scalar));
+        StreetModel vector = scalar;
+        ASSERT_TRUE (vector.useInstructionSet (set));
+        scalar.setTargetDistanceMetres (60.0);
+        vector.setTargetDistanceMetres (60.0);
+
+        auto gliding = streettest::noise (30000, 31u);
+        auto glidingOnVector = gliding;
+        streettest::processInBlocks (scalar, gliding, 500);
+        streettest::processInBlocks (vector, glidingOnVector, 500);
+        ASSERT_EQ (streettest::firstDifference (gliding.left, glidingOnVector.left), -1);
+        ASSERT_NE (streetfields::controlPhase (scalar), 0) << "the glide must stop mid-period";
+
+        // A distance whose logarithm is the log distance the glide has reached.
+        const double logDistance = streetfields::logDistance (scalar);
+        double distance = std::exp (logDistance);
+        for (int step = 0; step < 8 && std::log (distance) != logDistance; ++step)
+            distance = std::nextafter (distance, std::log (distance) < logDistance ? 100.0 : 0.0);
+        ASSERT_EQ (std::log (distance), logDistance);
+        scalar.setTargetDistanceMetres (distance);
+        vector.setTargetDistanceMetres (distance);
+
+        streettest::expectSameOutput (scalar, vector, 4096, 32u, 512);
+    }
+}
+
+// A span reads all of its samples from the flutter lines before it writes any, which holds
+// only where every line is at least as long as the span: the spans that the rings and the
+// kernels allow are never longer, at any rate the model runs at.
+class StreetFastPathFlutterLines : public ::testing::TestWithParam<double>
+{
+};
+
+TEST_P (StreetFastPathFlutterLines, OutlastTheLongestSpan)
+{
+    for (double distance : { 8.0, 80.0 })
+    {
+        SCOPED_TRACE (std::to_string (distance) + " m");
+        const StreetModel model = streettest::preparedModel (GetParam(), distance);
+        const auto& lengths = streetfields::flutterLength (model);
+        const int shortestLine = *std::min_element (std::begin (lengths), std::end (lengths));
+        EXPECT_GE (shortestLine, street::FastPath::longestKernelSpan (model));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates,
+                          StreetFastPathFlutterLines,
+                          ::testing::Values (1000.0, 1001.0, 1500.0, 2000.0, 3000.0, 4000.0, 6000.0, 8000.0, 11025.0, 16000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0, 639999.0, 768000.0),
+                          [] (const auto& info) { return "r" + streettest::nameFor (info.param); });

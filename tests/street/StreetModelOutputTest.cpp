@@ -2,7 +2,10 @@
 // rounding and the order of every sum are fixed; a fused multiply-add, fast-math or a
 // reordered sum changes these samples, while the optimisation level must not. The
 // recording was made with glibc's libm on x86-64; another libm may round a design value
-// differently and then needs its own recording.
+// differently and then needs its own recording. Each recording is held by the scalar model,
+// which defines the output and runs on every machine, and by each span kernel this
+// processor has.
+#include "StreetInstructionSet.h"
 #include "StreetTestSupport.h"
 
 #include <cstring>
@@ -50,15 +53,20 @@ uint64_t hashOf (const streettest::StereoBuffer& buffer)
 }
 } // namespace
 
-class StreetModelOutput : public ::testing::TestWithParam<RecordedRow>
+class StreetModelOutput : public ::testing::TestWithParam<std::tuple<RecordedRow, street::InstructionSet>>
 {
 };
 
 TEST_P (StreetModelOutput, MatchesTheRecordedSamples)
 {
-    const auto& row = GetParam();
-    StreetModel model = streettest::preparedModel (row.sampleRate, row.fromDistance);
-    model.targetDistance = row.toDistance;
+    const auto& [row, set] = GetParam();
+    if (! street::canRun (set))
+        GTEST_SKIP() << street::nameOf (set) << " is not available on this processor";
+    StreetModel model;
+    ASSERT_TRUE (model.useInstructionSet (set));
+    model.setTargetDistanceMetres (row.fromDistance);
+    model.prepare (row.sampleRate);
+    model.setTargetDistanceMetres (row.toDistance);
 
     // One second of noise from a linear congruential generator (seed 1), exact in float.
     streettest::StereoBuffer buffer ((size_t) row.sampleRate);
@@ -78,4 +86,7 @@ TEST_P (StreetModelOutput, MatchesTheRecordedSamples)
     EXPECT_EQ (hashOf (buffer), row.outputHash) << std::hex << "0x" << hashOf (buffer);
 }
 
-INSTANTIATE_TEST_SUITE_P (Recordings, StreetModelOutput, ::testing::ValuesIn (recordedRows), [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Recordings,
+                          StreetModelOutput,
+                          ::testing::Combine (::testing::ValuesIn (recordedRows), ::testing::Values (street::InstructionSet::scalar, street::InstructionSet::sse2, street::InstructionSet::avx2)),
+                          [] (const auto& info) { return std::string (std::get<0> (info.param).name) + "_" + street::nameOf (std::get<1> (info.param)); });

@@ -32,34 +32,34 @@ void expectEveryDelayFitsItsRing (const StreetModel& model)
     for (double d = 8.0; d <= 80.0; d *= 1.01)
     {
         const StreetTargets t = model.computeTargets (d);
-        EXPECT_LE ((int) t.groundDelay + 2, model.groundMask) << d << " m";
-        EXPECT_LE ((int) t.wallDelay[0] + 2, model.echoMask) << d << " m";
-        EXPECT_LE ((int) t.wallDelay[1] + 2, model.echoMask) << d << " m";
+        EXPECT_LE ((int) t.groundDelay + 2, streetfields::groundMask (model)) << d << " m";
+        EXPECT_LE ((int) t.wallDelay[0] + 2, streetfields::echoMask (model)) << d << " m";
+        EXPECT_LE ((int) t.wallDelay[1] + 2, streetfields::echoMask (model)) << d << " m";
     }
-    for (int length : model.flutterLength)
+    for (int length : streetfields::flutterLength (model))
     {
         EXPECT_GE (length, 1);
-        EXPECT_LT (length, model.flutterMask + 1);
+        EXPECT_LT (length, streetfields::flutterMask (model) + 1);
     }
 }
 
 void expectSizesAreConsistent (const StreetModel& model)
 {
-    EXPECT_EQ (model.groundKernel.size(), (size_t) (2 * model.groundKernelHalf + 1));
-    EXPECT_EQ (model.echoKernel.size(), (size_t) (2 * model.echoKernelHalf + 1));
-    EXPECT_EQ (model.groundKernelHistory[0].size(), model.groundKernel.size());
-    EXPECT_EQ (model.groundKernelHistory[1].size(), model.groundKernel.size());
-    EXPECT_EQ (model.echoKernelHistory.size(), model.echoKernel.size());
-    ASSERT_EQ (model.groundRing.size(), 2u);
-    for (const auto& ring : model.groundRing)
-        EXPECT_EQ (ring.size(), (size_t) model.groundMask + 1);
-    EXPECT_EQ (model.echoRing.size(), (size_t) model.echoMask + 1);
-    EXPECT_EQ (model.echoBlurRing.size(), (size_t) model.echoMask + 1);
-    for (const auto& line : model.flutterLine)
-        EXPECT_EQ (line.size(), (size_t) model.flutterMask + 1);
-    EXPECT_TRUE (isPowerOfTwo ((size_t) model.groundMask + 1));
-    EXPECT_TRUE (isPowerOfTwo ((size_t) model.echoMask + 1));
-    EXPECT_TRUE (isPowerOfTwo ((size_t) model.flutterMask + 1));
+    EXPECT_EQ (streetfields::groundKernel (model).size(), (size_t) (2 * streetfields::groundKernelHalf (model) + 1));
+    EXPECT_EQ (streetfields::echoKernel (model).size(), (size_t) (2 * streetfields::echoKernelHalf (model) + 1));
+    EXPECT_EQ (streetfields::groundKernelHistory (model)[0].size(), streetfields::groundKernel (model).size());
+    EXPECT_EQ (streetfields::groundKernelHistory (model)[1].size(), streetfields::groundKernel (model).size());
+    EXPECT_EQ (streetfields::echoKernelHistory (model).size(), streetfields::echoKernel (model).size());
+    ASSERT_EQ (streetfields::groundRing (model).size(), 2u);
+    for (const auto& ring : streetfields::groundRing (model))
+        EXPECT_EQ (ring.size(), (size_t) streetfields::groundMask (model) + 1);
+    EXPECT_EQ (streetfields::echoRing (model).size(), (size_t) streetfields::echoMask (model) + 1);
+    EXPECT_EQ (streetfields::echoBlurRing (model).size(), (size_t) streetfields::echoMask (model) + 1);
+    for (const auto& line : streetfields::flutterLine (model))
+        EXPECT_EQ (line.size(), (size_t) streetfields::flutterMask (model) + 1);
+    EXPECT_TRUE (isPowerOfTwo ((size_t) streetfields::groundMask (model) + 1));
+    EXPECT_TRUE (isPowerOfTwo ((size_t) streetfields::echoMask (model) + 1));
+    EXPECT_TRUE (isPowerOfTwo ((size_t) streetfields::flutterMask (model) + 1));
 }
 
 struct SizeRow
@@ -96,14 +96,14 @@ TEST_P (StreetModelSizes, PrepareSizesEverythingAsTheTableSays)
     const auto& row = GetParam();
     const StreetModel model = streettest::preparedModel (row.sampleRate, 16.0);
 
-    EXPECT_EQ (model.sampleRate, row.sampleRate);
-    EXPECT_EQ (model.groundKernelHalf, row.groundKernelHalf);
-    EXPECT_EQ (model.echoKernelHalf, row.echoKernelHalf);
-    EXPECT_EQ (model.groundMask + 1, row.groundRingSize);
-    EXPECT_EQ (model.echoMask + 1, row.echoRingSize);
-    EXPECT_EQ (model.flutterMask + 1, row.flutterLineSize);
+    EXPECT_EQ (streetfields::sampleRate (model), row.sampleRate);
+    EXPECT_EQ (streetfields::groundKernelHalf (model), row.groundKernelHalf);
+    EXPECT_EQ (streetfields::echoKernelHalf (model), row.echoKernelHalf);
+    EXPECT_EQ (streetfields::groundMask (model) + 1, row.groundRingSize);
+    EXPECT_EQ (streetfields::echoMask (model) + 1, row.echoRingSize);
+    EXPECT_EQ (streetfields::flutterMask (model) + 1, row.flutterLineSize);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ (model.flutterLength[i], row.flutterLength[i]) << "line " << i;
+        EXPECT_EQ (streetfields::flutterLength (model)[i], row.flutterLength[i]) << "line " << i;
     expectSizesAreConsistent (model);
     expectEveryDelayFitsItsRing (model);
 }
@@ -119,9 +119,9 @@ TEST (StreetModelPrepare, FlutterGainsCarryTheirSignPatterns)
     const float right[8] = { g, -g, g, -g, g, -g, g, -g };
     for (int i = 0; i < 8; ++i)
     {
-        EXPECT_EQ (model.flutterIn[i], in[i]) << "line " << i;
-        EXPECT_EQ (model.flutterOutL[i], left[i]) << "line " << i;
-        EXPECT_EQ (model.flutterOutR[i], right[i]) << "line " << i;
+        EXPECT_EQ (streetfields::flutterIn (model)[i], in[i]) << "line " << i;
+        EXPECT_EQ (streetfields::flutterOutL (model)[i], left[i]) << "line " << i;
+        EXPECT_EQ (streetfields::flutterOutR (model)[i], right[i]) << "line " << i;
     }
 }
 
@@ -130,11 +130,11 @@ TEST (StreetModelPrepare, KeepsTheDesignedLoopFiltersAsFloats)
     const StreetModel model = streettest::preparedModel (48000.0, 16.0);
     for (int i = 0; i < 8; ++i)
     {
-        const auto f = StreetModel::designFlutterLoopFilter ((double) model.flutterLength[i] / 48000.0, 48000.0);
-        EXPECT_EQ (model.flutterDamping[i], (float) (1.0 - f.pole)) << "line " << i;
-        EXPECT_EQ (model.flutterB0[i], (float) f.b0) << "line " << i;
-        EXPECT_EQ (model.flutterB1[i], (float) f.b1) << "line " << i;
-        EXPECT_EQ (model.flutterA1[i], (float) f.a1) << "line " << i;
+        const auto f = StreetModel::designFlutterLoopFilter ((double) streetfields::flutterLength (model)[i] / 48000.0, 48000.0);
+        EXPECT_EQ (streetfields::flutterDamping (model)[i], (float) (1.0 - f.pole)) << "line " << i;
+        EXPECT_EQ (streetfields::flutterB0 (model)[i], (float) f.b0) << "line " << i;
+        EXPECT_EQ (streetfields::flutterB1 (model)[i], (float) f.b1) << "line " << i;
+        EXPECT_EQ (streetfields::flutterA1 (model)[i], (float) f.a1) << "line " << i;
     }
 }
 
@@ -146,15 +146,15 @@ TEST_P (StreetModelUnusualRates, SizesHoldEveryDelayAndTheOutputStaysFinite)
 {
     const double fs = GetParam();
     StreetModel model = streettest::preparedModel (fs, 16.0);
-    ASSERT_EQ (model.sampleRate, fs);
+    ASSERT_EQ (streetfields::sampleRate (model), fs);
     expectSizesAreConsistent (model);
     expectEveryDelayFitsItsRing (model);
-    EXPECT_EQ (model.groundKernelHalf, std::max (1, (int) std::floor (fs * 0.0001)));
-    EXPECT_EQ (model.echoKernelHalf, std::max (1, (int) std::floor (fs * 0.0002)));
+    EXPECT_EQ (streetfields::groundKernelHalf (model), std::max (1, (int) std::floor (fs * 0.0001)));
+    EXPECT_EQ (streetfields::echoKernelHalf (model), std::max (1, (int) std::floor (fs * 0.0002)));
 
     // Loud noise while gliding across the street, then silence: finite and decaying.
     auto buffer = noise ((size_t) (fs * 0.1), 1234u);
-    model.targetDistance = 80.0;
+    model.setTargetDistanceMetres (80.0);
     streettest::processInBlocks (model, buffer, 512);
     StereoBuffer silence ((size_t) (fs * 0.5));
     streettest::processInBlocks (model, silence, 512);
@@ -182,8 +182,8 @@ TEST_P (StreetModelRefusedRates, LeaveAFreshModelUnpreparedAndSilent)
 {
     StreetModel model;
     model.prepare (GetParam());
-    EXPECT_EQ (model.sampleRate, 0.0);
-    EXPECT_TRUE (model.flutterLine[0].empty());
+    EXPECT_EQ (streetfields::sampleRate (model), 0.0);
+    EXPECT_TRUE (streetfields::flutterLine (model)[0].empty());
 
     // Processing an unprepared model cannot read its empty buffers: it writes silence.
     StereoBuffer buffer (64);
@@ -201,8 +201,8 @@ TEST_P (StreetModelRefusedRates, LeaveAPreparedModelExactlyAsItWas)
     streettest::expectSameOutput (model, untouched, 1000, 7u, 100);
 
     model.prepare (GetParam());
-    EXPECT_EQ (model.sampleRate, 48000.0);
-    EXPECT_EQ (model.flutterMask, untouched.flutterMask);
+    EXPECT_EQ (streetfields::sampleRate (model), 48000.0);
+    EXPECT_EQ (streetfields::flutterMask (model), streetfields::flutterMask (untouched));
 
     // The signal memory survived: the output goes on as if nothing had been asked.
     streettest::expectSameOutput (model, untouched, 5000, 8u, 100);
@@ -215,34 +215,34 @@ INSTANTIATE_TEST_SUITE_P (Rates, StreetModelRefusedRates,
 TEST (StreetModelSchedule, BlocksOf100TickBeforeSamples0_32_64_96ThenCarryThePeriodOn)
 {
     StreetModel model = streettest::preparedModel (48000.0, 16.0);
-    model.targetDistance = 80.0;
-    const double start = model.logDistance;
+    model.setTargetDistanceMetres (80.0);
+    const double start = streetfields::logDistance (model);
 
     StereoBuffer buffer (100);
     model.process (buffer.channels(), 2, 100);
-    EXPECT_EQ (model.logDistance, glidedLogDistance (start, 80.0, 48000.0, 4));
-    EXPECT_EQ (model.controlPhase, 4);
+    EXPECT_EQ (streetfields::logDistance (model), glidedLogDistance (start, 80.0, 48000.0, 4));
+    EXPECT_EQ (streetfields::controlPhase (model), 4);
 
     // The next block finishes the period begun at 96, then ticks before 28, 60 and 92.
     model.process (buffer.channels(), 2, 100);
-    EXPECT_EQ (model.logDistance, glidedLogDistance (start, 80.0, 48000.0, 7));
-    EXPECT_EQ (model.controlPhase, 8);
+    EXPECT_EQ (streetfields::logDistance (model), glidedLogDistance (start, 80.0, 48000.0, 7));
+    EXPECT_EQ (streetfields::controlPhase (model), 8);
 }
 
 TEST (StreetModelSchedule, BlocksOfOneSampleTickOnceEvery32Blocks)
 {
     StreetModel model = streettest::preparedModel (48000.0, 16.0);
-    model.targetDistance = 80.0;
+    model.setTargetDistanceMetres (80.0);
     StereoBuffer buffer (1);
     std::vector<int> ticks;
 
     for (int block = 0; block < 100; ++block)
     {
-        const double before = model.logDistance;
+        const double before = streetfields::logDistance (model);
         model.process (buffer.channels(), 2, 1);
-        if (model.logDistance != before)
+        if (streetfields::logDistance (model) != before)
             ticks.push_back (block);
-        EXPECT_EQ (model.controlPhase, (block + 1) % 32) << "block " << block;
+        EXPECT_EQ (streetfields::controlPhase (model), (block + 1) % 32) << "block " << block;
     }
     EXPECT_EQ (ticks, (std::vector<int> { 0, 32, 64, 96 }));
 }
@@ -250,7 +250,7 @@ TEST (StreetModelSchedule, BlocksOfOneSampleTickOnceEvery32Blocks)
 TEST (StreetModelSchedule, NoSamplesNoTick)
 {
     StreetModel model = streettest::preparedModel (48000.0, 16.0);
-    model.targetDistance = 80.0;
+    model.setTargetDistanceMetres (80.0);
     StereoBuffer buffer (8);
     model.process (buffer.channels(), 2, 5);
     const StreetModel before = model;
@@ -258,10 +258,10 @@ TEST (StreetModelSchedule, NoSamplesNoTick)
     for (int numSamples : { 0, -1, -4096 })
     {
         model.process (buffer.channels(), 2, numSamples);
-        EXPECT_EQ (model.controlPhase, before.controlPhase);
-        EXPECT_EQ (model.logDistance, before.logDistance);
-        EXPECT_EQ (model.ringWritePos, before.ringWritePos);
-        EXPECT_EQ (model.flutterWritePos, before.flutterWritePos);
+        EXPECT_EQ (streetfields::controlPhase (model), streetfields::controlPhase (before));
+        EXPECT_EQ (streetfields::logDistance (model), streetfields::logDistance (before));
+        EXPECT_EQ (streetfields::ringWritePos (model), streetfields::ringWritePos (before));
+        EXPECT_EQ (streetfields::flutterWritePos (model), streetfields::flutterWritePos (before));
     }
 }
 
@@ -281,7 +281,7 @@ TEST_P (StreetModelBlockSizes, GiveTheSameSamplesAsOneLongBlock)
     auto render = [&] (int blockSize)
     {
         StreetModel model = streettest::preparedModel (48000.0, 8.0);
-        model.targetDistance = 80.0;
+        model.setTargetDistanceMetres (80.0);
         auto buffer = input;
         const int half = (int) length / 2 + 7;
         StereoBuffer first (0), second (0);
@@ -290,7 +290,7 @@ TEST_P (StreetModelBlockSizes, GiveTheSameSamplesAsOneLongBlock)
         second.left.assign (buffer.left.begin() + half, buffer.left.end());
         second.right.assign (buffer.right.begin() + half, buffer.right.end());
         streettest::processInBlocks (model, first, blockSize);
-        model.targetDistance = 12.0;
+        model.setTargetDistanceMetres (12.0);
         streettest::processInBlocks (model, second, blockSize);
         first.left.insert (first.left.end(), second.left.begin(), second.left.end());
         first.right.insert (first.right.end(), second.right.begin(), second.right.end());
@@ -308,61 +308,61 @@ INSTANTIATE_TEST_SUITE_P (HostBlocks, StreetModelBlockSizes, ::testing::Values (
 TEST (StreetModelGlide, ReachesAbout63PercentOfTheLogDistanceIn150ms)
 {
     StreetModel model = streettest::preparedModel (48000.0, 16.0);
-    model.targetDistance = 80.0;
-    const StreetTargets before = model.current;
+    model.setTargetDistanceMetres (80.0);
+    const StreetTargets before = streetfields::current (model);
 
     StereoBuffer buffer (7200); // 0.15 s
     streettest::processInBlocks (model, buffer, 32);
-    const double fraction = (model.logDistance - std::log (16.0)) / (std::log (80.0) - std::log (16.0));
+    const double fraction = (streetfields::logDistance (model) - std::log (16.0)) / (std::log (80.0) - std::log (16.0));
     EXPECT_NEAR (fraction, 1.0 - std::exp (-1.0), 0.002);
-    EXPECT_NE (model.current.directGain, before.directGain);
+    EXPECT_NE (streetfields::current (model).directGain, before.directGain);
 }
 
 TEST (StreetModelGlide, EveryPeriodStartsWhereThePreviousEnded)
 {
     // previous takes the whole current record at each tick, so no gain or delay steps.
     StreetModel model = streettest::preparedModel (48000.0, 16.0);
-    model.targetDistance = 80.0;
+    model.setTargetDistanceMetres (80.0);
     StereoBuffer buffer (32);
 
     for (int period = 0; period < 50; ++period)
     {
-        const StreetTargets ended = model.current;
+        const StreetTargets ended = streetfields::current (model);
         model.process (buffer.channels(), 2, 32);
-        ASSERT_EQ (model.previous.groundDelay, ended.groundDelay) << "period " << period;
-        ASSERT_EQ (model.previous.wallDelay[1], ended.wallDelay[1]) << "period " << period;
-        ASSERT_EQ (model.previous.outputGain, ended.outputGain) << "period " << period;
-        ASSERT_NE (model.current.outputGain, ended.outputGain) << "period " << period;
+        ASSERT_EQ (streetfields::previous (model).groundDelay, ended.groundDelay) << "period " << period;
+        ASSERT_EQ (streetfields::previous (model).wallDelay[1], ended.wallDelay[1]) << "period " << period;
+        ASSERT_EQ (streetfields::previous (model).outputGain, ended.outputGain) << "period " << period;
+        ASSERT_NE (streetfields::current (model).outputGain, ended.outputGain) << "period " << period;
     }
 }
 
 TEST (StreetModelGlide, AConstantTargetKeepsTheDistance)
 {
     StreetModel model = streettest::preparedModel (48000.0, 25.0);
-    const double logDistance = model.logDistance;
+    const double logDistance = streetfields::logDistance (model);
     StereoBuffer buffer (3000);
     streettest::processInBlocks (model, buffer, 100);
-    EXPECT_EQ (model.logDistance, logDistance);
-    EXPECT_EQ (model.current.wallDelay[0], model.computeTargets (25.0).wallDelay[0]);
+    EXPECT_EQ (streetfields::logDistance (model), logDistance);
+    EXPECT_EQ (streetfields::current (model).wallDelay[0], model.computeTargets (25.0).wallDelay[0]);
 }
 
 TEST (StreetModelGlide, ATargetThatIsNotANumberCannotPoisonTheModel)
 {
     StreetModel model = streettest::preparedModel (48000.0, 40.0);
-    model.targetDistance = std::numeric_limits<double>::quiet_NaN();
+    model.setTargetDistanceMetres (std::numeric_limits<double>::quiet_NaN());
     auto buffer = noise (48000, 99u);
     streettest::processInBlocks (model, buffer, 512);
 
-    EXPECT_TRUE (std::isfinite (model.logDistance));
-    EXPECT_LT (model.logDistance, std::log (40.0)); // it heads for the near end
+    EXPECT_TRUE (std::isfinite (streetfields::logDistance (model)));
+    EXPECT_LT (streetfields::logDistance (model), std::log (40.0)); // it heads for the near end
     for (size_t i = 0; i < buffer.left.size(); ++i)
         ASSERT_TRUE (std::isfinite (buffer.left[i]) && std::isfinite (buffer.right[i])) << "sample " << i;
 
     // A valid target afterwards is followed as usual.
-    model.targetDistance = 60.0;
+    model.setTargetDistanceMetres (60.0);
     StereoBuffer more (48000);
     streettest::processInBlocks (model, more, 512);
-    EXPECT_NEAR (std::exp (model.logDistance), 60.0, 1.0);
+    EXPECT_NEAR (std::exp (streetfields::logDistance (model)), 60.0, 1.0);
 }
 
 TEST (StreetModelSnap, ClampsToTheStreet)
@@ -376,16 +376,16 @@ TEST (StreetModelSnap, ClampsToTheStreet)
     {
         SCOPED_TRACE ("distance " + std::to_string (row.distance));
         StreetModel model = streettest::preparedModel (48000.0, 16.0);
-        model.targetDistance = 80.0;
+        model.setTargetDistanceMetres (80.0);
         StereoBuffer buffer (50);
         model.process (buffer.channels(), 2, 50);
 
         model.snapToDistance (row.distance);
-        EXPECT_EQ (model.targetDistance, row.snapped);
-        EXPECT_EQ (model.logDistance, std::log (row.snapped));
-        EXPECT_EQ (model.controlPhase, 0);
-        EXPECT_EQ (model.current.outputGain, model.computeTargets (row.snapped).outputGain);
-        EXPECT_EQ (model.previous.wallDelay[0], model.current.wallDelay[0]);
+        EXPECT_EQ (model.getTargetDistanceMetres(), row.snapped);
+        EXPECT_EQ (streetfields::logDistance (model), std::log (row.snapped));
+        EXPECT_EQ (streetfields::controlPhase (model), 0);
+        EXPECT_EQ (streetfields::current (model).outputGain, model.computeTargets (row.snapped).outputGain);
+        EXPECT_EQ (streetfields::previous (model).wallDelay[0], streetfields::current (model).wallDelay[0]);
     }
 }
 
@@ -393,40 +393,40 @@ TEST (StreetModelSnap, BeforePrepareOnlyTheDistanceMoves)
 {
     StreetModel model;
     model.snapToDistance (40.0);
-    EXPECT_EQ (model.targetDistance, 40.0);
-    EXPECT_EQ (model.current.outputGain, 1.0f); // still the record's defaults
-    EXPECT_EQ (model.current.groundGain, 0.0f);
+    EXPECT_EQ (model.getTargetDistanceMetres(), 40.0);
+    EXPECT_EQ (streetfields::current (model).outputGain, 1.0f); // still the record's defaults
+    EXPECT_EQ (streetfields::current (model).groundGain, 0.0f);
 
     model.prepare (48000.0);
-    EXPECT_EQ (model.targetDistance, 40.0);
-    EXPECT_EQ (model.current.outputGain, model.computeTargets (40.0).outputGain);
+    EXPECT_EQ (model.getTargetDistanceMetres(), 40.0);
+    EXPECT_EQ (streetfields::current (model).outputGain, model.computeTargets (40.0).outputGain);
 }
 
 TEST (StreetModelPrepare, TheConstructorStartsAt16MetresWithNothingAllocated)
 {
     const StreetModel model;
-    EXPECT_EQ (model.sampleRate, 0.0);
-    EXPECT_EQ (model.targetDistance, 16.0);
-    EXPECT_EQ (model.logDistance, std::log (16.0));
-    EXPECT_EQ (model.groundKernelHalf, 1);
-    EXPECT_TRUE (model.groundRing.empty());
-    EXPECT_TRUE (model.echoRing.empty());
-    EXPECT_EQ (model.current.directGain, StreetTargets().directGain);
+    EXPECT_EQ (streetfields::sampleRate (model), 0.0);
+    EXPECT_EQ (model.getTargetDistanceMetres(), 16.0);
+    EXPECT_EQ (streetfields::logDistance (model), std::log (16.0));
+    EXPECT_EQ (streetfields::groundKernelHalf (model), 1);
+    EXPECT_TRUE (streetfields::groundRing (model).empty());
+    EXPECT_TRUE (streetfields::echoRing (model).empty());
+    EXPECT_EQ (streetfields::current (model).directGain, StreetTargets().directGain);
 }
 
 TEST (StreetModelPrepare, AtAnotherRateRebuildsEverythingAndKeepsTheDistance)
 {
     StreetModel model = streettest::preparedModel (44100.0, 30.0);
-    model.targetDistance = 50.0;
+    model.setTargetDistanceMetres (50.0);
     auto buffer = noise (10000, 5u);
     streettest::processInBlocks (model, buffer, 256);
 
     model.prepare (48000.0);
-    EXPECT_EQ (model.targetDistance, 50.0);
-    EXPECT_EQ (model.groundMask + 1, 128);
-    EXPECT_EQ (model.flutterLength[0], 3826);
-    EXPECT_EQ (model.ringWritePos, 0u);
-    for (const auto& line : model.flutterLine)
+    EXPECT_EQ (model.getTargetDistanceMetres(), 50.0);
+    EXPECT_EQ (streetfields::groundMask (model) + 1, 128);
+    EXPECT_EQ (streetfields::flutterLength (model)[0], 3826);
+    EXPECT_EQ (streetfields::ringWritePos (model), 0u);
+    for (const auto& line : streetfields::flutterLine (model))
         EXPECT_EQ (std::count (line.begin(), line.end(), 0.0f), (long) line.size());
 
     // From here it is a model freshly prepared at 48 kHz for 50 m.
@@ -434,23 +434,60 @@ TEST (StreetModelPrepare, AtAnotherRateRebuildsEverythingAndKeepsTheDistance)
     streettest::expectSameOutput (model, fresh, 8000, 6u, 256);
 }
 
-TEST (StreetModelReset, ClearsTheSignalMemoryButKeepsTheDistance)
+namespace
 {
+struct ResetRow
+{
+    const char* name;
+    bool reset;
+};
+
+void PrintTo (const ResetRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+} // namespace
+
+// After noise, silence in: with the reset, silence out; without it (the control), the
+// echoes and the flutter of the noise ring on, so that a model that is always silent fails.
+class StreetModelReset : public ::testing::TestWithParam<ResetRow>
+{
+};
+
+TEST_P (StreetModelReset, ClearsTheSignalMemoryButKeepsTheDistance)
+{
+    const auto& row = GetParam();
     StreetModel model = streettest::preparedModel (48000.0, 20.0);
     auto buffer = noise (5000, 11u);
     streettest::processInBlocks (model, buffer, 500);
-    const auto writePos = model.flutterWritePos;
+    const auto writePos = streetfields::flutterWritePos (model);
+    const auto phase = streetfields::controlPhase (model);
 
-    model.reset();
-    EXPECT_EQ (model.flutterWritePos, writePos);
-    EXPECT_EQ (model.controlPhase, 0);
-    EXPECT_EQ (model.targetDistance, 20.0);
+    if (row.reset)
+        model.reset();
+    EXPECT_EQ (streetfields::flutterWritePos (model), writePos);
+    EXPECT_EQ (streetfields::controlPhase (model), row.reset ? 0 : phase);
+    EXPECT_EQ (model.getTargetDistanceMetres(), 20.0);
 
     StereoBuffer silence (20000);
     streettest::processInBlocks (model, silence, 500);
-    EXPECT_EQ (std::count (silence.left.begin(), silence.left.end(), 0.0f), (long) silence.left.size());
-    EXPECT_EQ (std::count (silence.right.begin(), silence.right.end(), 0.0f), (long) silence.right.size());
+    const auto silentLeft = std::count (silence.left.begin(), silence.left.end(), 0.0f);
+    const auto silentRight = std::count (silence.right.begin(), silence.right.end(), 0.0f);
+    if (row.reset)
+    {
+        EXPECT_EQ (silentLeft, (long) silence.left.size());
+        EXPECT_EQ (silentRight, (long) silence.right.size());
+    }
+    else
+    {
+        EXPECT_LT (silentLeft, (long) silence.left.size() / 2);
+        EXPECT_LT (silentRight, (long) silence.right.size() / 2);
+    }
 }
+
+const ResetRow resetRows[] = { { "reset", true }, { "control_without_reset", false } };
+
+INSTANTIATE_TEST_SUITE_P (Rows, StreetModelReset, ::testing::ValuesIn (resetRows), [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (StreetModelCounters, WrappingPast2To32ChangesNothing)
 {
@@ -458,11 +495,12 @@ TEST (StreetModelCounters, WrappingPast2To32ChangesNothing)
     // masking of every index can make a difference.
     StreetModel wrapping = streettest::preparedModel (48000.0, 10.0);
     StreetModel plain = wrapping;
-    wrapping.ringWritePos = 0xFFFFFFFFu - 3000u;
-    wrapping.flutterWritePos = 0xFFFFFFFFu - 5000u;
-    wrapping.targetDistance = plain.targetDistance = 60.0;
+    streetfields::ringWritePos (wrapping) = 0xFFFFFFFFu - 3000u;
+    streetfields::flutterWritePos (wrapping) = 0xFFFFFFFFu - 5000u;
+    wrapping.setTargetDistanceMetres (60.0);
+    plain.setTargetDistanceMetres (60.0);
 
     streettest::expectSameOutput (wrapping, plain, 30000, 17u, 1000);
-    EXPECT_LT (wrapping.ringWritePos, 30000u); // both wrapped
-    EXPECT_LT (wrapping.flutterWritePos, 30000u);
+    EXPECT_LT (streetfields::ringWritePos (wrapping), 30000u); // both wrapped
+    EXPECT_LT (streetfields::flutterWritePos (wrapping), 30000u);
 }

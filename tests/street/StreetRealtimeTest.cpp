@@ -108,7 +108,7 @@ TEST_P (StreetRealtimePaths, ProcessAllocatesNothing)
         for (int block = 0; block < 80; ++block)
         {
             if (block % 20 == 0)
-                model.targetDistance = distances (random);
+                model.setTargetDistanceMetres (distances (random));
             model.process (buffer.channels(), 1 + block % 2, blockSizes (random));
         }
         model.snapToDistance (33.0);
@@ -170,7 +170,7 @@ TEST_P (StreetDenormals, SilenceAfterLoudInputDecaysToExactZeros)
     std::printf ("[ info ] %g m: exact silence after %.1f s\n", GetParam(), (block - silentBlocks) * 512.0 / fs);
     EXPECT_EQ (silentBlocks, blocksPerSecond) << "still sounding after " << maximumSeconds << " s of silence";
     // Nothing is left circulating in the flutter lines either.
-    for (const auto& line : model.flutterLine)
+    for (const auto& line : streetfields::flutterLine (model))
         EXPECT_EQ (std::count (line.begin(), line.end(), 0.0f), (long) line.size());
 }
 

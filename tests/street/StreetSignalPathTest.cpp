@@ -74,7 +74,7 @@ TEST (StreetSignalPath, SilenceInGivesExactSilenceOut)
         {
             SCOPED_TRACE (std::to_string (fs) + " Hz, inputs " + std::to_string (inputs));
             StreetModel model = streettest::preparedModel (fs, 16.0);
-            model.targetDistance = 70.0;
+            model.setTargetDistanceMetres (70.0);
             StereoBuffer buffer (20000);
             std::fill (buffer.right.begin(), buffer.right.end(), inputs == 1 ? 0.25f : 0.0f); // ignored in mono
             streettest::processInBlocks (model, buffer, 480, inputs);
@@ -101,7 +101,7 @@ TEST_P (StreetImpulseArrivals, DirectSoundAnswersAtOnce)
 TEST_P (StreetImpulseArrivals, PavementReflectionPeaksThePathDifferenceLater)
 {
     const StreetTargets t = model.computeTargets (GetParam().distance);
-    const double arrival = t.groundDelay + model.groundKernelHalf; // the path difference in samples
+    const double arrival = t.groundDelay + streetfields::groundKernelHalf (model); // the path difference in samples
     const auto peak = peakIndex (response.left, (size_t) arrival - 3, (size_t) arrival + 5);
     EXPECT_NEAR ((double) peak, arrival, 2.0);
     // A local maximum, not just the edge of the window.
@@ -144,7 +144,7 @@ TEST (StreetSignalPath, AtEightMetresEachWallIsHeardOnOneSideOnly)
 TEST (StreetSignalPath, FirstFlutterOutputComesAfterTheShortestLine)
 {
     StreetModel model = streettest::preparedModel (48000.0, 16.0);
-    ASSERT_EQ (model.flutterLength[0], 3826);
+    ASSERT_EQ (streetfields::flutterLength (model)[0], 3826);
     StereoBuffer buffer (4000);
     buffer.left[0] = buffer.right[0] = 1.0f;
 
@@ -153,7 +153,7 @@ TEST (StreetSignalPath, FirstFlutterOutputComesAfterTheShortestLine)
     {
         float* sample[2] = { buffer.left.data() + i, buffer.right.data() + i };
         model.process (sample, 2, 1);
-        for (const auto& line : model.flutterState)
+        for (const auto& line : streetfields::flutterState (model))
             if (line.y1 != 0.0f)
                 firstOutput = i;
     }
@@ -212,7 +212,8 @@ TEST (StreetSignalPath, IsLinearToTheLastBit)
 
     StreetModel a = streettest::preparedModel (48000.0, 20.0);
     StreetModel b = a;
-    a.targetDistance = b.targetDistance = 45.0;
+    a.setTargetDistanceMetres (45.0);
+    b.setTargetDistanceMetres (45.0);
     streettest::processInBlocks (a, single, 333);
     streettest::processInBlocks (b, twice, 333);
     for (auto& x : single.left)
@@ -274,11 +275,11 @@ TEST (StreetSignalPath, HouseholderFeedbackKeepsTheFlutterEnergy)
 
     for (int i = 0; i < StreetModel::numFlutterLines; ++i)
     {
-        model.flutterDamping[i] = 1.0f;
-        model.flutterB0[i] = 1.0f;
-        model.flutterB1[i] = 0.0f;
-        model.flutterA1[i] = 0.0f;
-        for (auto& x : model.flutterLine[i])
+        streetfields::flutterDamping (model)[i] = 1.0f;
+        streetfields::flutterB0 (model)[i] = 1.0f;
+        streetfields::flutterB1 (model)[i] = 0.0f;
+        streetfields::flutterA1 (model)[i] = 0.0f;
+        for (auto& x : streetfields::flutterLine (model)[i])
             x = gauss (random);
     }
 
@@ -286,9 +287,9 @@ TEST (StreetSignalPath, HouseholderFeedbackKeepsTheFlutterEnergy)
     {
         double energy = 0.0;
         for (int i = 0; i < StreetModel::numFlutterLines; ++i)
-            for (int age = 1; age <= model.flutterLength[i]; ++age)
+            for (int age = 1; age <= streetfields::flutterLength (model)[i]; ++age)
             {
-                const double x = model.flutterLine[i][(model.flutterWritePos - (uint32_t) age) & (uint32_t) model.flutterMask];
+                const double x = streetfields::flutterLine (model)[i][(streetfields::flutterWritePos (model) - (uint32_t) age) & (uint32_t) streetfields::flutterMask (model)];
                 energy += x * x;
             }
         return energy;
@@ -303,8 +304,8 @@ TEST (StreetSignalPath, HouseholderFeedbackKeepsTheFlutterEnergy)
     // ...and the designed loop filters do take energy out.
     StreetModel damped = streettest::preparedModel (48000.0, 16.0);
     for (int i = 0; i < StreetModel::numFlutterLines; ++i)
-        damped.flutterLine[i] = model.flutterLine[i];
-    damped.flutterWritePos = model.flutterWritePos;
+        streetfields::flutterLine (damped)[i] = streetfields::flutterLine (model)[i];
+    streetfields::flutterWritePos (damped) = streetfields::flutterWritePos (model);
     std::swap (model, damped);
     const double dampedBefore = heldEnergy();
     StereoBuffer moreSilence (30000);

@@ -2,6 +2,7 @@
 
 // Helpers shared by the street model's tests.
 #include "StreetModel.h"
+#include "support/StreetModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ inline std::string nameFor (double value)
 inline StreetModel preparedModel (double sampleRate, double distance)
 {
     StreetModel model;
-    model.targetDistance = distance;
+    model.setTargetDistanceMetres (distance);
     model.prepare (sampleRate);
     return model;
 }

@@ -21,7 +21,7 @@ constexpr double tailEndSeconds = 0.1;
 // starts in `left` and `right` (both as long as the render), in place.
 inline void renderAt (StreetModel& model, double sampleRate, double distanceMetres, std::vector<float>& left, std::vector<float>& right)
 {
-    model.targetDistance = distanceMetres;
+    model.setTargetDistanceMetres (distanceMetres);
     model.prepare (sampleRate);
     float* channels[2] = { left.data(), right.data() };
     const int numSamples = (int) left.size();
