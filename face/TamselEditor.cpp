@@ -73,10 +73,9 @@ TamselEditor::~TamselEditor()
     // the pull tab that uses it.
     frameTimer.stopTimer();
 
-    // A drag still held when the window closes ends here, while the attachments that tell
-    // the host are there to hear it: its release will never come.
+    // A drag still held on the tab when the window closes ends here, while its attachment
+    // is there to tell the host: its release will never come. The knob ends its own.
     pullTab.endDrag();
-    knob.endDrag();
 
     pullTab.setLookAndFeel (nullptr);
 }
