@@ -28,16 +28,9 @@ std::pair<juce::String, bool> outputOf (const juce::StringArray& command)
 
 // tamsel-render started with all signals at their defaults but one, which it finds
 // ignored (as nohup leaves SIGHUP); output thrown away.
-pid_t startRender (const juce::StringArray& arguments, int ignoredSignal = 0, const char* program = TAMSEL_RENDER_PROGRAM)
+pid_t startRender (const juce::StringArray& arguments, int ignoredSignal = 0)
 {
-    std::vector<std::string> strings { program };
-    for (const auto& argument : arguments)
-        strings.push_back (argument.toStdString());
-
-    std::vector<char*> argv;
-    for (auto& string : strings)
-        argv.push_back (string.data());
-    argv.push_back (nullptr);
+    CommandLine command (TAMSEL_RENDER_PROGRAM, arguments);
 
     const auto pid = fork();
 
@@ -57,7 +50,7 @@ pid_t startRender (const juce::StringArray& arguments, int ignoredSignal = 0, co
         const auto devNull = open ("/dev/null", O_WRONLY);
         dup2 (devNull, STDOUT_FILENO);
         dup2 (devNull, STDERR_FILENO);
-        execv (argv[0], argv.data());
+        execv (command.argv()[0], command.argv());
         _exit (127);
     }
 

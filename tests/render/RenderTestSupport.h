@@ -79,6 +79,28 @@ inline const std::string& programOtherUsersCanRun()
     return copy.program;
 }
 
+// A program and its arguments as execv takes them.
+class CommandLine
+{
+public:
+    CommandLine (std::string program, const juce::StringArray& arguments)
+    {
+        strings.push_back (std::move (program));
+        for (const auto& argument : arguments)
+            strings.push_back (argument.toStdString());
+
+        for (auto& string : strings)
+            pointers.push_back (string.data());
+        pointers.push_back (nullptr);
+    }
+
+    char** argv() { return pointers.data(); }
+
+private:
+    std::vector<std::string> strings;
+    std::vector<char*> pointers;
+};
+
 // Runs tamsel-render with the given arguments under an address-space limit and a time
 // limit, standard output thrown away, standard error kept, every signal at its default.
 // As another user when runAsUser is set (root only), so that ownership rules apply to it.
@@ -86,14 +108,7 @@ inline LimitedRun runRenderLimited (const juce::StringArray& arguments, int time
                                     std::uint64_t memoryLimitBytes = std::uint64_t (1) << 30,
                                     std::optional<uid_t> runAsUser = std::nullopt)
 {
-    std::vector<std::string> strings{runAsUser ? programOtherUsersCanRun() : std::string (TAMSEL_RENDER_PROGRAM)};
-    for (const auto& argument : arguments)
-        strings.push_back (argument.toStdString());
-
-    std::vector<char*> argv;
-    for (auto& string : strings)
-        argv.push_back (string.data());
-    argv.push_back (nullptr);
+    CommandLine command (runAsUser ? programOtherUsersCanRun() : std::string (TAMSEL_RENDER_PROGRAM), arguments);
 
     LimitedRun run;
     int ends[2];
@@ -127,7 +142,7 @@ inline LimitedRun runRenderLimited (const juce::StringArray& arguments, int time
         const auto devNull = open ("/dev/null", O_WRONLY);
         dup2 (devNull, STDOUT_FILENO);
         dup2 (ends[1], STDERR_FILENO);
-        execve (argv[0], argv.data(), environ);
+        execve (command.argv()[0], command.argv(), environ);
         _exit (127);
     }
 
