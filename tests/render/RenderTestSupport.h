@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
+#include <filesystem>
 #include <grp.h>
 #include <optional>
 #include <poll.h>
@@ -40,6 +41,66 @@ struct LimitedRun
     }
 };
 
+// A copy of tamsel-render that any user can run, made once: the build folder may lie
+// where another user cannot enter (root's home folder is 0700). Empty if it could not be
+// made; removed when the tests end.
+inline const std::string& programOtherUsersCanRun()
+{
+    struct Copy
+    {
+        std::string folder, program;
+
+        Copy()
+        {
+            char name[] = "/tmp/tamsel-render-program-XXXXXX";
+
+            if (mkdtemp (name) == nullptr || chmod (name, 0755) != 0)
+                return;
+
+            folder = name;
+            std::error_code error;
+            const auto copy = folder + "/tamsel-render";
+            std::filesystem::copy_file (TAMSEL_RENDER_PROGRAM, copy, error);
+
+            if (!error && chmod (copy.c_str(), 0755) == 0)
+                program = copy;
+        }
+
+        ~Copy()
+        {
+            std::error_code ignored;
+
+            if (!folder.empty())
+                std::filesystem::remove_all (folder, ignored);
+        }
+    };
+
+    static const Copy copy;
+    return copy.program;
+}
+
+// A program and its arguments as execv takes them.
+class CommandLine
+{
+public:
+    CommandLine (std::string program, const juce::StringArray& arguments)
+    {
+        strings.push_back (std::move (program));
+        for (const auto& argument : arguments)
+            strings.push_back (argument.toStdString());
+
+        for (auto& string : strings)
+            pointers.push_back (string.data());
+        pointers.push_back (nullptr);
+    }
+
+    char** argv() { return pointers.data(); }
+
+private:
+    std::vector<std::string> strings;
+    std::vector<char*> pointers;
+};
+
 // Runs tamsel-render with the given arguments under an address-space limit and a time
 // limit, standard output thrown away, standard error kept, every signal at its default.
 // As another user when runAsUser is set (root only), so that ownership rules apply to it.
@@ -47,14 +108,7 @@ inline LimitedRun runRenderLimited (const juce::StringArray& arguments, int time
                                     std::uint64_t memoryLimitBytes = std::uint64_t (1) << 30,
                                     std::optional<uid_t> runAsUser = std::nullopt)
 {
-    std::vector<std::string> strings{TAMSEL_RENDER_PROGRAM};
-    for (const auto& argument : arguments)
-        strings.push_back (argument.toStdString());
-
-    std::vector<char*> argv;
-    for (auto& string : strings)
-        argv.push_back (string.data());
-    argv.push_back (nullptr);
+    CommandLine command (runAsUser ? programOtherUsersCanRun() : std::string (TAMSEL_RENDER_PROGRAM), arguments);
 
     LimitedRun run;
     int ends[2];
@@ -88,7 +142,7 @@ inline LimitedRun runRenderLimited (const juce::StringArray& arguments, int time
         const auto devNull = open ("/dev/null", O_WRONLY);
         dup2 (devNull, STDOUT_FILENO);
         dup2 (ends[1], STDERR_FILENO);
-        execve (argv[0], argv.data(), environ);
+        execve (command.argv()[0], command.argv(), environ);
         _exit (127);
     }
 

@@ -1368,6 +1368,9 @@ TEST_F (RenderFiles, OutputThatCannotBePutInPlaceIsRefusedBeforeRendering)
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, to run the render as another user";
 
+    if (programOtherUsersCanRun().empty())
+        GTEST_SKIP() << "could not copy the render tool to a folder under /tmp that another user can enter";
+
     ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
     const auto input = writeLongInput();
     ASSERT_EQ (chmod (input.getFullPathName().toRawUTF8(), 0644), 0);

@@ -97,7 +97,10 @@ bool FloatWavWriter::writeAt (std::uint64_t offset, const unsigned char* bytes, 
             continue;
 
         if (written <= 0)
+        {
             failed = true;
+            errorNumber = written == 0 ? ENOSPC : errno; // a write of nothing: no room left
+        }
         else
         {
             bytes += written;

@@ -28,6 +28,9 @@ public:
     bool write (const float* left, const float* right, int numFrames);
     bool finish();
 
+    // The system's reason for the failed write (errno), or 0.
+    int error() const { return errorNumber; }
+
     // The largest absolute sample written so far.
     float peak() const { return largestMagnitude; }
 
@@ -42,5 +45,6 @@ private:
     std::uint64_t dataBytesWritten = 0, frames = 0;
     float largestMagnitude = 0.0f;
     bool failed = false;
+    int errorNumber = 0;
 };
 } // namespace tamsel::render

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace tamsel::render
@@ -18,7 +19,9 @@ namespace tamsel::render
 //
 // An output that is a symbolic link is written through, as a shell's redirection
 // would: its target is replaced and the link kept. A replaced file keeps its
-// permission bits and, where the process may give them, its owner and group.
+// permission bits, its extended attributes (its ACL among them) and, where the process
+// may give them, its owner and group. The render is synced before it takes the name,
+// and the folder after.
 class OutputFile
 {
 public:
@@ -27,10 +30,19 @@ public:
     OutputFile (const OutputFile&) = delete;
     OutputFile& operator= (const OutputFile&) = delete;
 
+    // The input, as it was opened, and the name it was opened by.
+    struct Input
+    {
+        dev_t device;
+        ino_t inode;
+        juce::File file;
+    };
+
     // Why the output cannot be written, or an empty string: it must not be the input
-    // (the same file, whatever names or links lead to it), a link must lead to
-    // something, and an existing output must be a regular file.
-    juce::String check (bool hasInput, dev_t inputDevice, ino_t inputInode);
+    // (the same file, whatever names or links lead to it, or a file that looks like it
+    // in every way a second mount would show it), a link must lead to something, and
+    // an existing output must be a regular file that this user may replace.
+    juce::String check (const Input* input);
 
     // Creates the file the render goes into, and finds out whether it can be put in
     // place at the end; an empty string, or why not.
@@ -42,20 +54,30 @@ public:
     // Puts the whole render in place; an empty string, or why it could not.
     juce::String commit();
 
+    // What of the old output could not be kept on the render (one line), or empty.
+    const juce::String& note() const { return lostAttributes; }
+
 private:
     juce::String createNamedTemporary (const juce::String& folder);
     juce::String linkUnderTemporaryName (const juce::String& folder);
     juce::String adoptOwnerAndMode();
+    juce::String checkReplaceable (const struct stat& status) const;
+    juce::String syncAndClose();
+    juce::String syncFolder();
 
     juce::File target;
     juce::String destination; // the target, or where its links lead
-    juce::String temporaryPath;
+    juce::String temporaryPath, lostAttributes;
     int fd = -1;
     bool unnamed = false, replacing = false;
     uid_t ownerId = 0;
     gid_t groupId = 0;
     mode_t mode = 0;
 };
+
+// Called before the render is first written under a temporary name of its own (on a file
+// system without unnamed files), so the program can see to it that signals remove it.
+void whenWritingUnderATemporaryName (void (*call)());
 
 // Removes the named temporary file of the render in progress, if there is one. Safe to
 // call from a signal handler, for a process dying of a fault.

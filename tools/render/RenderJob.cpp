@@ -7,6 +7,7 @@
 #include "street/StreetModel.h"
 #include <cmath>
 #include <charconv>
+#include <cstring>
 
 namespace tamsel::render
 {
@@ -123,9 +124,9 @@ RenderResult stopped()
     return result;
 }
 
-juce::String writeFailed (const RenderSettings& settings)
+juce::String writeFailed (const RenderSettings& settings, const FloatWavWriter& writer)
 {
-    return "writing " + settings.output.getFullPathName() + " failed (disk full?)";
+    return "writing " + settings.output.getFullPathName() + " failed: " + juce::String (std::strerror (writer.error()));
 }
 } // namespace
 
@@ -280,10 +281,15 @@ std::unique_ptr<TamselProcessor> prepareProcessor (const Source& source, const R
 }
 
 // Why the output cannot be written, or an empty string: never the input, by any name.
-juce::String checkOutput (OutputFile& output, const Source& source)
+juce::String checkOutput (OutputFile& output, const Source& source, const RenderSettings& settings)
 {
     const auto* file = source.file();
-    return file != nullptr ? output.check (true, file->device(), file->inode()) : output.check (false, 0, 0);
+
+    if (file == nullptr)
+        return output.check (nullptr);
+
+    const OutputFile::Input input { file->device(), file->inode(), settings.input };
+    return output.check (&input);
 }
 
 // The input, then the tail in silence, block by block through the processor into the
@@ -323,7 +329,7 @@ juce::String runBlocks (Source& source, TamselProcessor& processor, FloatWavWrit
         processor.processBlock (view, midi);
 
         if (! writer.write (view.getReadPointer (0), view.getReadPointer (1), numSamples))
-            return writeFailed (settings);
+            return writeFailed (settings, writer);
 
         result.samplesWritten += numSamples;
 
@@ -346,7 +352,7 @@ RenderResult render (const RenderSettings& settings, const RenderCallbacks& call
 
     OutputFile output (settings.output);
 
-    if (const auto error = checkOutput (output, source); error.isNotEmpty())
+    if (const auto error = checkOutput (output, source, settings); error.isNotEmpty())
         return fail (error);
 
     if (stopRequested())
@@ -364,13 +370,13 @@ RenderResult render (const RenderSettings& settings, const RenderCallbacks& call
     RenderResult result;
 
     if (! writer.start())
-        return fail (writeFailed (settings));
+        return fail (writeFailed (settings, writer));
 
     if (const auto error = runBlocks (source, *processor, writer, settings, callbacks, result); error.isNotEmpty())
         return result.stopped ? stopped() : fail (error);
 
     if (! writer.finish())
-        return fail (writeFailed (settings));
+        return fail (writeFailed (settings, writer));
 
     // The last moment a stop leaves nothing: from here the output is whole.
     if (stopRequested())
@@ -386,6 +392,7 @@ RenderResult render (const RenderSettings& settings, const RenderCallbacks& call
     result.inputSamplesAnnounced = source.announcedLength();
     result.inputLengthUnknown = source.lengthUnknown();
     result.outputPeak = writer.peak();
+    result.outputNote = output.note();
     return result;
 }
 } // namespace tamsel::render

@@ -40,6 +40,7 @@ struct RenderResult
     juce::int64 inputSamplesAnnounced = 0; // what its header said it held
     bool inputLengthUnknown = false;       // its header gave no length: read to its end
     float outputPeak = 0.0f;               // the largest absolute output sample
+    juce::String outputNote;               // what of a replaced output could not be kept
 
     bool inputEndedEarly() const { return inputSamples < inputSamplesAnnounced; }
 };

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace tamsel::render
@@ -42,13 +43,56 @@ void RenderProgress::update (const RenderPosition& position)
 
     const auto percent = (int) (100 * position.samplesWritten / position.totalSamples);
     const auto inInput = std::min (position.samplesWritten, position.inputSamples);
+    const auto columns = terminalColumns (STDERR_FILENO);
+    const auto line = fitProgressLine (juce::String (percent).paddedLeft (' ', 3) + "%", inputName,
+                                       " at " + minutesAndSeconds ((double) inInput / position.sampleRate),
+                                       " of " + minutesAndSeconds ((double) position.inputSamples / position.sampleRate),
+                                       columns);
 
-    // Padded, so a shorter line fully covers the one before it.
-    std::cerr << "\rtamsel-render: " << juce::String (percent).paddedLeft (' ', 3) << "% (" << inputName << " at "
-              << minutesAndSeconds ((double) inInput / position.sampleRate) << " of "
-              << minutesAndSeconds ((double) position.inputSamples / position.sampleRate) << ")  " << std::flush;
+    // Padded, so a shorter line fully covers the one before it, and still within the width
+    // (asked each time: the window may have been resized).
+    std::cerr << "\r" << line.paddedRight (' ', std::min (lastLength, columns - 1)) << std::flush;
+    lastLength = line.length();
     shown = true;
     lastShownMs = nowMs;
+}
+
+juce::String fitProgressLine (const juce::String& percent, const juce::String& name, const juce::String& at,
+                              const juce::String& of, int columns)
+{
+    // One column short of the width: a line that fills it leaves the cursor on the next
+    // line on some terminals, and the next update would start a line of its own.
+    const auto room = std::max (columns - 1, 1);
+    const juce::String program ("tamsel-render: ");
+
+    // Less around the name as the terminal narrows: first the program's name, then the
+    // input's length. The name is shortened in the middle, so that its start and its end
+    // (a take number, the extension) stay readable.
+    constexpr int shortestName = 16;
+    const juce::String forms[][2] = { { program, of }, { {}, of }, { {}, {} } };
+
+    for (const auto& [prefix, suffix] : forms)
+    {
+        const auto nameRoom = room - (prefix + percent + " (" + at + suffix + ")").length();
+
+        if (name.length() <= nameRoom)
+            return prefix + percent + " (" + name + at + suffix + ")";
+
+        if (nameRoom >= shortestName)
+        {
+            const auto kept = nameRoom - 3;
+            return prefix + percent + " (" + name.substring (0, kept - kept / 2) + "..."
+                   + name.substring (name.length() - kept / 2) + at + suffix + ")";
+        }
+    }
+
+    return percent.trimStart().substring (0, room);
+}
+
+int terminalColumns (int fd)
+{
+    winsize size {};
+    return ::ioctl (fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? (int) size.ws_col : 80;
 }
 
 void RenderProgress::finish()

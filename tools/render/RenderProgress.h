@@ -30,6 +30,15 @@ private:
     bool enabled;
     double showAfterSeconds;
     double startMs, lastShownMs = 0.0;
+    int lastLength = 0;
     bool shown = false;
 };
+// The progress line ("tamsel-render: 42% (NAME at 1:02.3 of 2:00.0)") in at most
+// columns - 1 characters: the name shortened in the middle where it does not fit, and
+// less around it on a narrow terminal.
+juce::String fitProgressLine (const juce::String& percent, const juce::String& name, const juce::String& at,
+                              const juce::String& of, int columns);
+
+// The width of the terminal at fd, or 80 where it gives none.
+int terminalColumns (int fd);
 } // namespace tamsel::render

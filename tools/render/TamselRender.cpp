@@ -7,6 +7,7 @@
 #include <atomic>
 #include <csignal>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -66,16 +67,46 @@ extern "C" void removeOutputAndDie (int signalNumber)
     std::raise (signalNumber);
 }
 
+void removeOutputOn (int signalNumber)
+{
+    struct sigaction action {};
+    action.sa_handler = removeOutputAndDie;
+    action.sa_flags = (int) (SA_RESETHAND | SA_NODEFER);
+    sigemptyset (&action.sa_mask);
+    sigaction (signalNumber, &action, nullptr);
+}
+
 void cleanUpOnFaults()
 {
     for (const auto signalNumber : { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGXFSZ })
+        removeOutputOn (signalNumber);
+}
+
+// The other signals that end a process by default, as the process found them at start:
+// those still at their default. One that a profiler or the caller took stays theirs.
+std::vector<int> endingSignalsAtDefault;
+
+void noteEndingSignalsAtDefault()
+{
+    std::vector<int> ending { SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGPWR, SIGSTKFLT, SIGIO };
+
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
+        ending.push_back (signalNumber);
+
+    for (const auto signalNumber : ending)
     {
-        struct sigaction action {};
-        action.sa_handler = removeOutputAndDie;
-        action.sa_flags = (int) (SA_RESETHAND | SA_NODEFER);
-        sigemptyset (&action.sa_mask);
-        sigaction (signalNumber, &action, nullptr);
+        struct sigaction current {};
+
+        if (sigaction (signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            endingSignalsAtDefault.push_back (signalNumber);
     }
+}
+
+// Only where the render is written under a name: an unnamed file needs no removing.
+void removeOutputOnEndingSignals()
+{
+    for (const auto signalNumber : endingSignalsAtDefault)
+        removeOutputOn (signalNumber);
 }
 
 // Ends the process by the signal that stopped it, as an uncaught one would have, so a
@@ -107,6 +138,8 @@ int main (int argc, char** argv)
 {
     catchStopSignals();
     cleanUpOnFaults();
+    noteEndingSignalsAtDefault();
+    tamsel::render::whenWritingUnderATemporaryName (removeOutputOnEndingSignals);
     // The processor's parameter state runs a timer: it needs JUCE's message manager (no
     // loop runs, nothing is drawn), and its thread is stopped with JUCE's other
     // process-wide objects before exit.
@@ -171,6 +204,9 @@ int main (int argc, char** argv)
 
     std::cout << "wrote " << outputPath << ": " << result.samplesWritten << " samples of stereo at " << result.sampleRate
               << " Hz, " << settings.distanceMetres << " m, peak " << describePeak (result.outputPeak) << "\n";
+
+    if (result.outputNote.isNotEmpty())
+        std::cerr << "tamsel-render: " << outputPath << ": " << result.outputNote << "\n";
 
     if (result.inputLengthUnknown)
     {
