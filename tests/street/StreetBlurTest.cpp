@@ -72,10 +72,7 @@ TEST_P (StreetBlur, AppliesEveryTapOfTheDesignedKernel)
     if (! street::canRun (set))
         GTEST_SKIP() << street::nameOf (set) << " is not available on this processor";
 
-    StreetModel model;
-    ASSERT_TRUE (model.useInstructionSet (set));
-    model.setTargetDistanceMetres (50.0);
-    model.prepare (row.sampleRate);
+    StreetModel model = streettest::preparedModel (row.sampleRate, 50.0, set);
     const auto pavementKernel = designedKernel (4000.0, 0.0001, row.sampleRate);
     const auto echoKernel = designedKernel (2000.0, 0.0002, row.sampleRate);
 

@@ -28,15 +28,6 @@ FlutterLines flutterLinesOf (const StreetModel& model)
     return { std::vector<int> (std::begin (lengths), std::end (lengths)), streetfields::flutterMask (model) + 1 };
 }
 
-StreetModel modelOn (InstructionSet set, double sampleRate, double distance)
-{
-    StreetModel model;
-    EXPECT_TRUE (model.useInstructionSet (set));
-    model.setTargetDistanceMetres (distance);
-    model.prepare (sampleRate);
-    return model;
-}
-
 bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
 {
     return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
@@ -63,7 +54,7 @@ TEST_P (StreetLoudnessTableEnd, ExactlyEightyMetresReadsTheLastEntryAndNoFurther
             if (! street::canRun (set))
                 continue;
             SCOPED_TRACE (std::to_string (distance) + " m, " + street::nameOf (set));
-            StreetModel model = modelOn (set, rate, 16.0);
+            StreetModel model = streettest::preparedModel (rate, 16.0, set);
             model.snapToDistance (distance);
             model.setTargetDistanceMetres (distance);
             auto buffer = streettest::noise (600, 80u);
@@ -102,8 +93,8 @@ TEST_P (StreetFlutterLineWrap, ReadRunsThatEndAtTheBufferEndStayInside)
     if (! street::canRun (set))
         GTEST_SKIP() << street::nameOf (set) << " is not available on this processor";
 
-    StreetModel scalar = modelOn (InstructionSet::scalar, row.sampleRate, 16.0);
-    StreetModel vector = modelOn (set, row.sampleRate, 16.0);
+    StreetModel scalar = streettest::preparedModel (row.sampleRate, 16.0, InstructionSet::scalar);
+    StreetModel vector = streettest::preparedModel (row.sampleRate, 16.0, set);
     const FlutterLines lines = flutterLinesOf (vector);
     long position = 0;
     unsigned seed = 1;

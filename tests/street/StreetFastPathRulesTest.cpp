@@ -24,16 +24,6 @@ Inside inside (const StreetModel& model)
     return { streetfields::logDistance (model), streetfields::controlPhase (model), streetfields::samplesThroughSpanKernel (model, model.getInstructionSet()) };
 }
 
-// A model on a path, prepared at a rate and snapped to a distance.
-StreetModel modelOn (InstructionSet set, double sampleRate, double distance)
-{
-    StreetModel model;
-    EXPECT_TRUE (model.useInstructionSet (set));
-    model.setTargetDistanceMetres (distance);
-    model.prepare (sampleRate);
-    return model;
-}
-
 // Renders noise (seed fixed by the caller's scenario) through a model in host blocks of
 // blockSize, and appends both outputs to `output`.
 void render (StreetModel& model, size_t numSamples, unsigned seed, int blockSize, std::vector<float>& output)
@@ -87,7 +77,7 @@ protected:
 // a glide that comes to rest right after a step still has the step's previous targets.
 TEST_P (StreetFastPathRules, RestBeginsAtTheSecondTickOfOneDesign)
 {
-    StreetModel model = modelOn (GetParam(), 48000.0, 16.0);
+    StreetModel model = streettest::preparedModel (48000.0, 16.0, GetParam());
     std::vector<float> output;
     render (model, 32, 1u, 32, output); // the first tick
     render (model, 30, 2u, 30, output); // the second tick, then 30 samples
@@ -100,7 +90,7 @@ TEST_P (StreetFastPathRules, NoRestWhileTheLastGlideStepsTargetsDiffer)
 {
     expectTheScalarBits (GetParam(), [] (InstructionSet set)
     {
-        StreetModel model = modelOn (set, 48000.0, 16.0);
+        StreetModel model = streettest::preparedModel (48000.0, 16.0, set);
         std::vector<float> output;
         model.setTargetDistanceMetres (60.0);
         render (model, 30000, 31u, 500, output);
@@ -126,7 +116,7 @@ TEST_P (StreetFastPathRules, DesignCacheIsKeyedByTheRate)
         SCOPED_TRACE (std::to_string (move.from) + " Hz, then " + std::to_string (move.to) + " Hz at " + std::to_string (move.distance) + " m");
         expectTheScalarBits (GetParam(), [&] (InstructionSet set)
         {
-            StreetModel model = modelOn (set, move.from, move.distance);
+            StreetModel model = streettest::preparedModel (move.from, move.distance, set);
             std::vector<float> output;
             render (model, 4096, 41u, 512, output);
             model.prepare (move.to); // the distance stays where it rests
@@ -136,28 +126,33 @@ TEST_P (StreetFastPathRules, DesignCacheIsKeyedByTheRate)
     }
 }
 
+// A glide towards 8 m in one long host block, from `from` metres.
+struct GlideRow
+{
+    double sampleRate, from;
+};
+
+void expectTheScalarBitsGlidingInOneBlock (InstructionSet set, const GlideRow& glide)
+{
+    SCOPED_TRACE (std::to_string (glide.sampleRate) + " Hz from " + std::to_string (glide.from) + " m");
+    expectTheScalarBits (set, [&] (InstructionSet path)
+    {
+        StreetModel model = streettest::preparedModel (glide.sampleRate, glide.from, path);
+        std::vector<float> output;
+        model.setTargetDistanceMetres (8.0);
+        render (model, 32768, 51u, 32768, output);
+        return output;
+    });
+}
+
 // During a glide the delays move from tick to tick, and with them the longest span that the
 // wall echo ring lets a span write ahead of its reads. At 87.5 kHz that ring barely holds the
 // echo at 8 m: gliding towards 8 m in one long host block, the span must shrink at the ticks
 // where the echo's delay grows.
 TEST_P (StreetFastPathRules, KernelSpanIsWorkedOutAgainAtEveryTick)
 {
-    const struct
-    {
-        double sampleRate, from;
-    } glides[] = { { 87500.0, 8.5 }, { 43600.0, 8.5 }, { 87500.0, 9.5 } };
-    for (const auto& glide : glides)
-    {
-        SCOPED_TRACE (std::to_string (glide.sampleRate) + " Hz from " + std::to_string (glide.from) + " m");
-        expectTheScalarBits (GetParam(), [&] (InstructionSet set)
-        {
-            StreetModel model = modelOn (set, glide.sampleRate, glide.from);
-            std::vector<float> output;
-            model.setTargetDistanceMetres (8.0);
-            render (model, 32768, 51u, 32768, output);
-            return output;
-        });
-    }
+    for (const GlideRow glide : { GlideRow { 87500.0, 8.5 }, GlideRow { 43600.0, 8.5 }, GlideRow { 87500.0, 9.5 } })
+        expectTheScalarBitsGlidingInOneBlock (GetParam(), glide);
 }
 
 // The same for the pavement rings, which a span writes and reads in runs as long as they let
@@ -166,22 +161,8 @@ TEST_P (StreetFastPathRules, KernelSpanIsWorkedOutAgainAtEveryTick)
 // reflection's delay grows.
 TEST_P (StreetFastPathRules, PavementWriteAheadIsWorkedOutAgainAtEveryTick)
 {
-    const struct
-    {
-        double sampleRate, from;
-    } glides[] = { { 80000.0, 12.0 }, { 80000.0, 9.0 }, { 81000.0, 20.0 } };
-    for (const auto& glide : glides)
-    {
-        SCOPED_TRACE (std::to_string (glide.sampleRate) + " Hz from " + std::to_string (glide.from) + " m");
-        expectTheScalarBits (GetParam(), [&] (InstructionSet set)
-        {
-            StreetModel model = modelOn (set, glide.sampleRate, glide.from);
-            std::vector<float> output;
-            model.setTargetDistanceMetres (8.0);
-            render (model, 32768, 61u, 32768, output);
-            return output;
-        });
-    }
+    for (const GlideRow glide : { GlideRow { 80000.0, 12.0 }, GlideRow { 80000.0, 9.0 }, GlideRow { 81000.0, 20.0 } })
+        expectTheScalarBitsGlidingInOneBlock (GetParam(), glide);
 }
 
 INSTANTIATE_TEST_SUITE_P (Sets, StreetFastPathRules, ::testing::Values (InstructionSet::sse2, InstructionSet::avx2), [] (const auto& info) { return std::string (street::nameOf (info.param)); });

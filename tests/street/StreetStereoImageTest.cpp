@@ -22,10 +22,7 @@ void PrintTo (const ImageRow& row, std::ostream* out)
 // Left minus right of a model's response to an impulse of height 1 on both inputs.
 std::vector<double> sideOfImpulseResponse (const ImageRow& row, InstructionSet set, size_t length, long& firstDifference)
 {
-    StreetModel model;
-    EXPECT_TRUE (model.useInstructionSet (set));
-    model.setTargetDistanceMetres (row.distance);
-    model.prepare (row.sampleRate);
+    StreetModel model = streettest::preparedModel (row.sampleRate, row.distance, set);
     streettest::StereoBuffer response (length);
     response.left[0] = response.right[0] = 1.0f;
     streettest::processInBlocks (model, response, 256);
