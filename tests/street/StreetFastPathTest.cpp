@@ -335,11 +335,12 @@ void PrintTo (const AtRestCase& c, std::ostream* out)
 std::vector<AtRestCase> atRestCases()
 {
     // (At 1 kHz and 8 m the rings allow spans of 6 samples at most, and a block of 7 cannot
-    // be shared between two spans of at least four.)
+    // be shared between two spans of at least four.) Blocks of 130 and 257 leave one to three
+    // samples after the longest spans, which the span before them must take up.
     std::vector<AtRestCase> cases;
     for (double rate : { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0 })
         for (double distance : { 8.0, 16.0, 20.0, 40.0, 80.0 })
-            for (int blockSize : { 4, 5, 7, 100, 512, 4096 })
+            for (int blockSize : { 4, 5, 7, 100, 130, 257, 512, 4096 })
                 cases.push_back ({ rate, distance, blockSize });
     return cases;
 }

@@ -42,6 +42,16 @@ inline StreetModel preparedModel (double sampleRate, double distance)
     return model;
 }
 
+// The same, running the signal path of `set` (which this processor must have).
+inline StreetModel preparedModel (double sampleRate, double distance, street::InstructionSet set)
+{
+    StreetModel model;
+    EXPECT_TRUE (model.useInstructionSet (set));
+    model.setTargetDistanceMetres (distance);
+    model.prepare (sampleRate);
+    return model;
+}
+
 // A stereo pair of buffers with the channel pointer array the model takes.
 struct StereoBuffer
 {
