@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "EngineTestSupport.h"
 #include "FloatWavWriter.h"
+#include "RenderArguments.h"
 #include "RenderJob.h"
 #include "RenderTestSupport.h"
 #include <fcntl.h>

@@ -1,0 +1,104 @@
+#include "RenderReport.h"
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <sstream>
+
+namespace tamsel::render
+{
+namespace
+{
+const juce::String toolName = "tamsel-render: ";
+
+// As a stream writes it: 48000, 16.5.
+juce::String number (double value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+// "-3.2 dBFS", "+2.1 dBFS, above full scale (...)".
+juce::String describePeak (float peak)
+{
+    if (peak <= 0.0f)
+        return "silent";
+
+    const auto decibels = juce::Decibels::gainToDecibels (peak, -1000.0f);
+    auto text = (decibels > 0.0f ? "+" : "") + juce::String (decibels, 1) + " dBFS";
+
+    if (peak > 1.0f)
+        text << ", above full scale (kept in the float file; converting it to integers would clip)";
+
+    return text;
+}
+
+// Rendered, but a script must be able to tell that the input was not what its header said.
+juce::String lengthWarning (const RenderSettings& settings, const RenderResult& result)
+{
+    if (result.inputLengthUnknown)
+        return inputName (settings) + ": its header gives no length; rendered its " + juce::String (result.inputSamples)
+               + " samples to the end of the file";
+
+    if (result.inputEndedEarly())
+        return inputName (settings) + " ends after " + juce::String (result.inputSamples) + " of "
+               + juce::String (result.inputSamplesAnnounced) + " samples; rendered what is there";
+
+    return {};
+}
+} // namespace
+
+juce::String inputName (const RenderSettings& settings)
+{
+    return settings.input == juce::File() ? juce::String ("test signal") : settings.input.getFileName();
+}
+
+ToolReport reportArguments (const ParsedArguments& parsed)
+{
+    ToolReport report;
+
+    if (parsed.helpRequested)
+        report.standardOutput = usage();
+    else
+    {
+        report.standardError = toolName + parsed.error + "\n\n" + usage();
+        report.exitStatus = 2;
+    }
+
+    return report;
+}
+
+ToolReport reportRender (const RenderSettings& settings, const RenderResult& result, int stopSignal)
+{
+    ToolReport report;
+    const auto outputPath = settings.output.getFullPathName();
+
+    // Every stop signal that came before the render returned is in stopSignal; either way
+    // the process ends by it, the output untouched or, once the render was put in place, whole.
+    if (stopSignal != 0)
+    {
+        report.endSignal = stopSignal;
+        report.standardError = toolName + "interrupted"
+                               + (result.succeeded ? " after the render was complete; " + outputPath + " is whole\n"
+                                                   : "; " + outputPath + " not written\n");
+        return report;
+    }
+
+    if (! result.succeeded)
+    {
+        report.standardError = toolName + result.error + "\n";
+        report.exitStatus = 1;
+        return report;
+    }
+
+    report.standardOutput = "wrote " + outputPath + ": " + juce::String (result.samplesWritten) + " samples of stereo at "
+                            + number (result.sampleRate) + " Hz, " + number (settings.distanceMetres) + " m, peak "
+                            + describePeak (result.outputPeak) + "\n";
+
+    if (const auto warning = lengthWarning (settings, result); warning.isNotEmpty())
+    {
+        report.standardError = toolName + warning + "\n";
+        report.exitStatus = 3;
+    }
+
+    return report;
+}
+} // namespace tamsel::render
