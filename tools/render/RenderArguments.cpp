@@ -10,15 +10,15 @@ namespace
 {
 constexpr int largestBlock = 1 << 16;
 
-// Digits, with a decimal point and more digits if need be, and nothing else: no sign,
-// exponent, unit or space that a looser reader would take or ignore.
+// Digits, with a decimal point and digits after it if need be ("16", "16.", "16.5"), and
+// nothing else: no sign, exponent, unit or space that a looser reader would take or ignore.
 std::optional<double> parseNumber (const juce::String& text)
 {
     const auto point = text.indexOfChar ('.');
     const auto whole = point < 0 ? text : text.substring (0, point);
-    const auto fraction = point < 0 ? juce::String ("0") : text.substring (point + 1);
+    const auto fraction = point < 0 ? juce::String() : text.substring (point + 1);
 
-    if (whole.isEmpty() || fraction.isEmpty() || ! whole.containsOnly ("0123456789") || ! fraction.containsOnly ("0123456789"))
+    if (whole.isEmpty() || ! whole.containsOnly ("0123456789") || ! fraction.containsOnly ("0123456789"))
         return {};
 
     // Exact rounding, no overflow however many digits, and no locale's decimal comma.
@@ -87,6 +87,10 @@ juce::String setOutput (RenderSettings& settings, const juce::String& value)
     if (value.isEmpty())
         return "the output file name is empty";
 
+    // The system reads "x.wav/" and "x.wav/." as the folder x.wav; the output is a file.
+    if (value.endsWith ("/") || value == "." || value == ".." || value.endsWith ("/.") || value.endsWith ("/.."))
+        return "the output must name a file, not a folder (\"" + value + "\")";
+
     settings.output = juce::File::getCurrentWorkingDirectory().getChildFile (value);
     return {};
 }
@@ -104,6 +108,9 @@ juce::String setBlock (RenderSettings& settings, const juce::String& value)
 
 juce::String setInput (Given& given, const juce::String& argument)
 {
+    if (argument.isEmpty())
+        return "the input file name is empty";
+
     if (given.input)
         return "only one input file, please (got \"" + given.settings.input.getFileName() + "\" and \"" + argument + "\")";
 
@@ -132,6 +139,13 @@ ParsedArguments wrong (const juce::String& message)
 {
     ParsedArguments parsed;
     parsed.error = message;
+    return parsed;
+}
+
+ParsedArguments helpRequested()
+{
+    ParsedArguments parsed;
+    parsed.helpRequested = true;
     return parsed;
 }
 } // namespace
@@ -182,28 +196,44 @@ juce::String usage()
 ParsedArguments parseArguments (const juce::StringArray& arguments)
 {
     Given given;
+    bool optionsEnded = false;
 
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
-        const auto option = optionNamed (argument);
-        juce::String error;
 
-        if (option == Option::help)
+        // "--" ends the options: what follows is a file, even "-take.wav" or "--help".
+        if (argument == "--" && ! optionsEnded)
         {
-            ParsedArguments parsed;
-            parsed.helpRequested = true;
-            return parsed;
+            optionsEnded = true;
+            continue;
         }
 
-        if (option)
-            error = i + 1 < arguments.size() ? setOption (given, *option, argument, arguments[++i]) : argument + " needs a value";
-        else if (argument.startsWith ("-") && argument.length() > 1)
-            error = "unknown option " + argument;
-        else
-            error = setInput (given, argument);
+        if (optionsEnded || ! argument.startsWith ("-") || argument == "-")
+        {
+            if (const auto error = setInput (given, argument); error.isNotEmpty())
+                return wrong (error);
 
-        if (error.isNotEmpty())
+            continue;
+        }
+
+        // "--distance=20" carries its value; "--distance 20" and "-d 20" take the next argument.
+        const auto equals = argument.startsWith ("--") ? argument.indexOfChar ('=') : -1;
+        const auto spelling = equals < 0 ? argument : argument.substring (0, equals);
+        const auto option = optionNamed (spelling);
+
+        if (! option)
+            return wrong ("unknown option " + argument);
+
+        if (option == Option::help)
+            return equals < 0 ? helpRequested() : wrong (spelling + " takes no value");
+
+        if (equals < 0 && i + 1 >= arguments.size())
+            return wrong (spelling + " needs a value");
+
+        const auto value = equals < 0 ? arguments[++i] : argument.substring (equals + 1);
+
+        if (const auto error = setOption (given, *option, spelling, value); error.isNotEmpty())
             return wrong (error);
     }
 

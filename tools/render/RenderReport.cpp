@@ -1,4 +1,5 @@
 #include "RenderReport.h"
+#include "PrintableText.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <sstream>
 
@@ -7,6 +8,12 @@ namespace tamsel::render
 namespace
 {
 const juce::String toolName = "tamsel-render: ";
+
+// One line of what the tool says: names in it may hold anything a file name can.
+juce::String line (const juce::String& text)
+{
+    return juce::String (printable (text.toStdString())) + "\n";
+}
 
 // As a stream writes it: 48000, 16.5.
 juce::String number (double value)
@@ -48,7 +55,7 @@ juce::String lengthWarning (const RenderSettings& settings, const RenderResult& 
 
 juce::String inputName (const RenderSettings& settings)
 {
-    return settings.input == juce::File() ? juce::String ("test signal") : settings.input.getFileName();
+    return settings.input == juce::File() ? juce::String ("test signal") : juce::String (printable (settings.input.getFileName().toStdString()));
 }
 
 ToolReport reportArguments (const ParsedArguments& parsed)
@@ -59,7 +66,8 @@ ToolReport reportArguments (const ParsedArguments& parsed)
         report.standardOutput = usage();
     else
     {
-        report.standardError = toolName + parsed.error + "\n\n" + usage();
+        // The message, and where to look: the whole help would scroll the message away.
+        report.standardError = line (toolName + parsed.error) + "Try 'tamsel-render --help' for the options.\n";
         report.exitStatus = 2;
     }
 
@@ -76,26 +84,26 @@ ToolReport reportRender (const RenderSettings& settings, const RenderResult& res
     if (stopSignal != 0)
     {
         report.endSignal = stopSignal;
-        report.standardError = toolName + "interrupted"
-                               + (result.succeeded ? " after the render was complete; " + outputPath + " is whole\n"
-                                                   : "; " + outputPath + " not written\n");
+        report.standardError = line (toolName + "interrupted"
+                                     + (result.succeeded ? " after the render was complete; " + outputPath + " is whole"
+                                                         : "; " + outputPath + " not written"));
         return report;
     }
 
     if (! result.succeeded)
     {
-        report.standardError = toolName + result.error + "\n";
+        report.standardError = line (toolName + result.error);
         report.exitStatus = 1;
         return report;
     }
 
-    report.standardOutput = "wrote " + outputPath + ": " + juce::String (result.samplesWritten) + " samples of stereo at "
-                            + number (result.sampleRate) + " Hz, " + number (settings.distanceMetres) + " m, peak "
-                            + describePeak (result.outputPeak) + "\n";
+    report.standardOutput = line ("wrote " + outputPath + ": " + juce::String (result.samplesWritten) + " samples of stereo at "
+                                  + number (result.sampleRate) + " Hz, " + number (settings.distanceMetres) + " m, peak "
+                                  + describePeak (result.outputPeak));
 
     if (const auto warning = lengthWarning (settings, result); warning.isNotEmpty())
     {
-        report.standardError = toolName + warning + "\n";
+        report.standardError = line (toolName + warning);
         report.exitStatus = 3;
     }
 

@@ -8,7 +8,7 @@ namespace tamsel::render
 {
 struct ToolReport
 {
-    juce::String standardOutput, standardError; // whole lines
+    juce::String standardOutput, standardError; // whole lines, control characters escaped
     int exitStatus = 0;
     int endSignal = 0; // not 0: the process ends by this signal instead of exiting
 };
@@ -19,6 +19,6 @@ ToolReport reportArguments (const ParsedArguments& parsed);
 // For a render that ran; stopSignal is the signal that asked it to stop, or 0.
 ToolReport reportRender (const RenderSettings& settings, const RenderResult& result, int stopSignal);
 
-// What the messages and the progress line call the input.
+// What the messages and the progress line call the input, control characters escaped.
 juce::String inputName (const RenderSettings& settings);
 } // namespace tamsel::render
