@@ -49,22 +49,26 @@ INSTANTIATE_TEST_SUITE_P (
 
 namespace
 {
-// Where the text holds a control character other than the newlines that end its lines,
-// or -1; read byte by byte, not through the escaping.
-int controlCharacterAt (const juce::String& text)
+// Whether the text, as its bytes go to the terminal, is UTF-8 without a control character
+// (but the newlines that end its lines, where allowed); read byte by byte, not through the
+// escaping.
+bool isPrintable (const juce::String& text, bool lineEndsAllowed)
 {
     const auto bytes = text.toStdString();
+
+    if (! juce::CharPointer_UTF8::isValidString (bytes.data(), (int) bytes.size()))
+        return false;
 
     for (size_t i = 0; i < bytes.size(); ++i)
     {
         const auto byte = (unsigned char) bytes[i];
         const auto c1 = byte == 0xc2 && i + 1 < bytes.size() && (unsigned char) bytes[i + 1] >= 0x80 && (unsigned char) bytes[i + 1] < 0xa0;
 
-        if ((byte < 0x20 && byte != '\n') || byte == 0x7f || c1)
-            return (int) i;
+        if ((byte < 0x20 && ! (byte == '\n' && lineEndsAllowed)) || byte == 0x7f || c1)
+            return false;
     }
 
-    return -1;
+    return true;
 }
 
 struct NameRow
@@ -113,11 +117,11 @@ TEST_P (RenderReportNames, ReachTheTerminalEscapedOnTheirLine)
     {
         SCOPED_TRACE (outcome);
         const auto text = report.standardOutput + report.standardError;
-        EXPECT_EQ (controlCharacterAt (text), -1) << text;
+        EXPECT_TRUE (isPrintable (text, true)) << text;
         EXPECT_EQ (juce::StringArray::fromLines (text.trimEnd()).size(), lines) << text;
     }
 
-    EXPECT_EQ (controlCharacterAt (inputName (settings)), -1) << inputName (settings);
+    EXPECT_TRUE (isPrintable (inputName (settings), false)) << inputName (settings);
 }
 
 INSTANTIATE_TEST_SUITE_P (RenderTool, RenderReportNames,
