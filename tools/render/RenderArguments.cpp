@@ -155,7 +155,7 @@ juce::String usage()
     const auto lowestHz = juce::String ((int) StreetModel::lowestSampleRate);
     const auto highestHz = juce::String ((int) StreetModel::highestSampleRate);
 
-    return "usage: tamsel-render --distance METRES --output OUT.wav [--block SAMPLES] [IN.wav]\n"
+    return "usage: tamsel-render --distance METRES --output OUT.wav [--block SAMPLES] [--] [IN.wav]\n"
            "\n"
            "Renders IN.wav, a mono or stereo WAV or RF64 file (8-, 16-, 24- or 32-bit PCM, or\n"
            "32-bit float, plain or extensible; "
@@ -183,7 +183,8 @@ juce::String usage()
              "                          group and permissions are kept where possible)\n"
              "  -b, --block SAMPLES     block size, 1 to 65536 (default 512)\n"
              "  -h, --help              this text\n"
-             "Each option may be given once.\n"
+             "Each option may be given once, as --distance 20 or --distance=20; -- ends the\n"
+             "options (for an IN.wav whose name starts with -).\n"
              "\n"
              "Exit status: 0 rendered; 1 failed or IN.wav refused (OUT.wav being IN.wav among\n"
              "them), OUT.wav untouched; 2 wrong arguments; 3 rendered, but IN.wav's header does\n"
