@@ -309,11 +309,13 @@ TEST (RenderFuzz, EveryMutatedFileEndsAsItsClassSays)
             output.deleteFile();
             ASSERT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
 
-            const auto parsed = tamsel::render::parseArguments ({"-d", "16", "-b", "1024", "-o", output.getFullPathName(), input.getFullPathName()});
-            ASSERT_TRUE (parsed.settings.has_value()) << parsed.error;
             tamsel::render::ToolReport report;
             runHostileInput (std::string (mutationName (mutation)) + " case " + std::to_string (i), [&]
-                             { report = tamsel::render::reportRender (*parsed.settings, tamsel::render::render (*parsed.settings), 0); });
+                             {
+                                 const auto parsed = tamsel::render::parseArguments ({"-d", "16", "-b", "1024", "-o", output.getFullPathName(), input.getFullPathName()});
+                                 report = parsed.settings ? tamsel::render::reportRender (*parsed.settings, tamsel::render::render (*parsed.settings), 0)
+                                                          : tamsel::render::reportArguments (parsed);
+                             });
 
             const auto code = report.exitStatus;
             const auto message = report.standardError.trimEnd();
