@@ -1,10 +1,14 @@
 // tamsel-render over WAV files mutated by class: sizes, order, empty and odd chunks,
 // metadata chunks with huge sizes, extreme rates, bit depths and channel counts. Every
-// run is a separate process under a memory and a time limit; each class has the exit
-// status and message it must give, and a refused file leaves nothing written.
+// file goes through what the tool's main does (its arguments, the render and the report
+// of how it ended) in this process, on a 1 MB stack under a memory and a time limit;
+// each class has the exit status and message it must give, and a refused file leaves
+// nothing written.
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include "RenderReport.h"
 #include "RenderTestSupport.h"
+#include "StateBlockSupport.h"
 #include <cmath>
 #include <random>
 
@@ -305,17 +309,22 @@ TEST (RenderFuzz, EveryMutatedFileEndsAsItsClassSays)
             output.deleteFile();
             ASSERT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
 
-            const auto run = runRenderLimited ({"-d", "16", "-b", "1024", "-o", output.getFullPathName(), input.getFullPathName()});
-            ASSERT_FALSE (run.timedOut);
-            ASSERT_TRUE (WIFEXITED (run.status)) << run.describe();
+            tamsel::render::ToolReport report;
+            runHostileInput (std::string (mutationName (mutation)) + " case " + std::to_string (i), [&]
+                             {
+                                 const auto parsed = tamsel::render::parseArguments ({"-d", "16", "-b", "1024", "-o", output.getFullPathName(), input.getFullPathName()});
+                                 report = parsed.settings ? tamsel::render::reportRender (*parsed.settings, tamsel::render::render (*parsed.settings), 0)
+                                                          : tamsel::render::reportArguments (parsed);
+                             });
 
-            const auto code = WEXITSTATUS (run.status);
-            const auto message = run.standardError.trimEnd();
+            const auto code = report.exitStatus;
+            const auto message = report.standardError.trimEnd();
+            const auto described = "exit " + juce::String (code) + ": " + message;
 
             if (expected.exitCode >= 0)
-                EXPECT_EQ (code, expected.exitCode) << run.describe();
+                EXPECT_EQ (code, expected.exitCode) << described;
             else
-                EXPECT_TRUE (code == 0 || code == 1 || code == 3) << run.describe();
+                EXPECT_TRUE (code == 0 || code == 1 || code == 3) << described;
 
             EXPECT_EQ (message.indexOfChar ('\n'), -1) << "one line at most: " << message;
 

@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "EngineTestSupport.h"
 #include "FloatWavWriter.h"
+#include "RenderArguments.h"
 #include "RenderJob.h"
 #include "RenderTestSupport.h"
 #include <fcntl.h>
@@ -680,6 +681,8 @@ TEST_F (RenderFiles, ProgramExitsWithACodeAndAMessage)
         { "OutputIsTheInputByName", { "-d", "16", "-o", shortInput.getFullPathName(), shortInput.getFullPathName() }, 1, "would overwrite the input" },
         { "OutputIsTheInputThroughALink", { "-d", "16", "-o", linkToShortInput.getFullPathName(), shortInput.getFullPathName() }, 1, "would overwrite the input" },
         { "BadArguments", { "-d", "5", "-o", out }, 2, "from 8 to 80" },
+        { "BadArgumentsPointToTheHelp", { "-d", "5", "-o", out }, 2, "from 8 to 80 m, not \"5\"\nTry 'tamsel-render --help'" },
+        { "NameWithAnEscapeSequence", { "-d", "16", "-o", out, folder.getChildFile ("none\x1b[2J.wav").getFullPathName() }, 1, "none\\x1B[2J.wav: no such file" },
         { "MissingInput", { "-d", "16", "-o", out, folder.getChildFile ("none.wav").getFullPathName() }, 1, "no such file" },
         // Rendered, but a script must be able to tell that the input was cut short.
         { "InputEndsEarly", { "-d", "16", "-o", out, shortInput.getFullPathName() }, 3, "short.wav ends after 239 of 48000 samples; rendered what is there" },

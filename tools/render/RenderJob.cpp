@@ -4,7 +4,6 @@
 #include "TamselProcessor.h"
 #include "OutputFile.h"
 #include "WavInput.h"
-#include "street/StreetModel.h"
 #include <cmath>
 #include <charconv>
 #include <cstring>
@@ -13,26 +12,6 @@ namespace tamsel::render
 {
 namespace
 {
-constexpr int largestBlock = 1 << 16;
-
-// Digits, with a decimal point and more digits if need be, and nothing else: no sign,
-// exponent, unit or space that a looser reader would take or ignore.
-std::optional<double> parseNumber (const juce::String& text)
-{
-    const auto point = text.indexOfChar ('.');
-    const auto whole = point < 0 ? text : text.substring (0, point);
-    const auto fraction = point < 0 ? juce::String ("0") : text.substring (point + 1);
-
-    if (whole.isEmpty() || fraction.isEmpty() || ! whole.containsOnly ("0123456789") || ! fraction.containsOnly ("0123456789"))
-        return {};
-
-    // Exact rounding, no overflow however many digits, and no locale's decimal comma.
-    const auto utf8 = text.toStdString();
-    double value = 0.0;
-    const auto [end, error] = std::from_chars (utf8.data(), utf8.data() + utf8.size(), value);
-    return error == std::errc() && end == utf8.data() + utf8.size() ? std::optional<double> (value) : std::nullopt;
-}
-
 // The built-in test signal, mono at 48 kHz: four clicks, a burst of noise and a short
 // rising tone, each followed by room for the street's echoes.
 std::unique_ptr<juce::AudioBuffer<float>> makeTestSignal (double sampleRate)
@@ -104,12 +83,6 @@ private:
     double testSignalRate = 0.0;
 };
 
-// "8 to 80 m", from the parameter's own range.
-juce::String distanceRange()
-{
-    return juce::String (juce::roundToInt (distance::minimumMetres)) + " to " + juce::String (juce::roundToInt (distance::maximumMetres)) + " m";
-}
-
 RenderResult fail (juce::String message)
 {
     RenderResult result;
@@ -129,140 +102,6 @@ juce::String writeFailed (const RenderSettings& settings, const FloatWavWriter& 
     return "writing " + settings.output.getFullPathName() + " failed: " + juce::String (std::strerror (writer.error()));
 }
 } // namespace
-
-juce::String usage()
-{
-    const auto lowestHz = juce::String ((int) StreetModel::lowestSampleRate);
-    const auto highestHz = juce::String ((int) StreetModel::highestSampleRate);
-
-    return "usage: tamsel-render --distance METRES --output OUT.wav [--block SAMPLES] [IN.wav]\n"
-           "\n"
-           "Renders IN.wav, a mono or stereo WAV or RF64 file (8-, 16-, 24- or 32-bit PCM, or\n"
-           "32-bit float, plain or extensible; "
-           + lowestHz + " to " + highestHz
-           + " Hz), through Tamsel at the given\n"
-             "distance into OUT.wav, 32-bit float stereo at the input's rate, followed by the\n"
-             "plug-in's 3 s tail. Without IN.wav it renders a short built-in test signal (clicks,\n"
-             "noise, a rising tone) at 48 kHz. The last line says the output's peak, and when it\n"
-             "is above full scale (the float file keeps it; converting to integers would clip).\n"
-             "Only IN.wav's fmt and data chunks are read. A file it cannot render as it stands (a\n"
-             "chunk larger than the file, data before fmt, two data chunks, a rate outside that\n"
-             "range, more than two channels) or that is not a regular file is refused in one line\n"
-             "naming it and the reason, and nothing is written.\n"
-             "\n"
-             "  -d, --distance METRES   how far away the performer is, "
-           + distanceRange()
-           + ": from straight\n"
-             "                          across the street to along it (digits: 16, 16.5; the\n"
-             "                          plug-in's default is "
-           + juce::String (juce::roundToInt (distance::defaultMetres))
-           + " m)\n"
-             "  -o, --output OUT.wav    where to write: a new or a regular file, never IN.wav\n"
-             "                          by any name or link; a symbolic link is written through\n"
-             "                          (replaced only when the render succeeds; its owner,\n"
-             "                          group and permissions are kept where possible)\n"
-             "  -b, --block SAMPLES     block size, 1 to 65536 (default 512)\n"
-             "  -h, --help              this text\n"
-             "Each option may be given once.\n"
-             "\n"
-             "Exit status: 0 rendered; 1 failed or IN.wav refused (OUT.wav being IN.wav among\n"
-             "them), OUT.wav untouched; 2 wrong arguments; 3 rendered, but IN.wav's header does\n"
-             "not give its true length (it ends before that length, or the header gives none and\n"
-             "IN.wav was read to its end); a warning says which. Stopped by a signal (Ctrl-C,\n"
-             "SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGXCPU), it ends by that signal and\n"
-             "OUT.wav is either untouched or, for a signal after the render was complete, whole.\n";
-}
-
-ParsedArguments parseArguments (const juce::StringArray& arguments)
-{
-    ParsedArguments parsed;
-    RenderSettings settings;
-    bool haveDistance = false, haveOutput = false, haveBlock = false, haveInput = false;
-
-    const auto error = [&parsed] (const juce::String& message)
-    {
-        parsed.error = message;
-        return parsed;
-    };
-
-    for (int i = 0; i < arguments.size(); ++i)
-    {
-        const auto& argument = arguments[i];
-        const auto takesValue = argument == "-d" || argument == "--distance" || argument == "-o" || argument == "--output"
-                                || argument == "-b" || argument == "--block";
-
-        if (argument == "-h" || argument == "--help")
-        {
-            parsed.helpRequested = true;
-            return parsed;
-        }
-
-        if (takesValue)
-        {
-            if (i + 1 >= arguments.size())
-                return error (argument + " needs a value");
-
-            const auto value = arguments[++i];
-            const auto isDistance = argument == "-d" || argument == "--distance";
-            const auto isOutput = argument == "-o" || argument == "--output";
-
-            // A second value could be a typo as well as a change of mind: neither wins.
-            if (isDistance ? haveDistance : isOutput ? haveOutput : haveBlock)
-                return error (argument + " is given more than once");
-
-            if (isDistance)
-            {
-                const auto metres = parseNumber (value);
-
-                if (! metres || *metres < distance::minimumMetres || *metres > distance::maximumMetres)
-                    return error ("the distance must be a number of metres from " + distanceRange() + ", not \"" + value + "\"");
-
-                settings.distanceMetres = *metres;
-                haveDistance = true;
-            }
-            else if (isOutput)
-            {
-                if (value.isEmpty())
-                    return error ("the output file name is empty");
-
-                settings.output = juce::File::getCurrentWorkingDirectory().getChildFile (value);
-                haveOutput = true;
-            }
-            else
-            {
-                const auto samples = parseNumber (value);
-
-                if (! samples || *samples != std::floor (*samples) || *samples < 1.0 || *samples > largestBlock)
-                    return error ("the block size must be a whole number from 1 to 65536, not \"" + value + "\"");
-
-                settings.blockSize = (int) *samples;
-                haveBlock = true;
-            }
-        }
-        else if (argument.startsWith ("-") && argument.length() > 1)
-        {
-            return error ("unknown option " + argument);
-        }
-        else
-        {
-            if (haveInput)
-                return error ("only one input file, please (got \"" + settings.input.getFileName() + "\" and \""
-                              + argument + "\")");
-
-            settings.input = juce::File::getCurrentWorkingDirectory().getChildFile (argument);
-            haveInput = true;
-        }
-    }
-
-    if (! haveDistance)
-        return error ("no distance given (--distance METRES)");
-
-    if (! haveOutput)
-        return error ("no output file given (--output OUT.wav)");
-
-    parsed.settings = settings;
-    return parsed;
-}
 
 namespace
 {

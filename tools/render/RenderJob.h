@@ -3,7 +3,6 @@
 #include <juce_core/juce_core.h>
 #include "DistanceParameter.h"
 #include <functional>
-#include <optional>
 
 // One offline render of Tamsel over a WAV file, run the way a host's offline process
 // runs a plug-in: prepared at the file's rate, the distance set before the first block,
@@ -17,16 +16,6 @@ struct RenderSettings
     juce::File input; // none: the built-in test signal
     juce::File output;
 };
-
-struct ParsedArguments
-{
-    std::optional<RenderSettings> settings; // empty when there is nothing to render
-    juce::String error;                     // why not, when the arguments are wrong
-    bool helpRequested = false;
-};
-
-ParsedArguments parseArguments (const juce::StringArray& arguments);
-juce::String usage();
 
 struct RenderResult
 {

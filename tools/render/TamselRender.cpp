@@ -1,8 +1,7 @@
 // tamsel-render: runs Tamsel over a WAV file from the command line.
 #include "OutputFile.h"
-#include "RenderJob.h"
 #include "RenderProgress.h"
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "RenderReport.h"
 #include <juce_events/juce_events.h>
 #include <atomic>
 #include <csignal>
@@ -118,19 +117,16 @@ void removeOutputOnEndingSignals()
     std::_Exit (128 + signalNumber);
 }
 
-// "-3.2 dBFS", "+2.1 dBFS, above full scale (...)".
-std::string describePeak (float peak)
+// Says what the report says, then ends as it says.
+int finish (const tamsel::render::ToolReport& report)
 {
-    if (peak <= 0.0f)
-        return "silent";
+    std::cout << report.standardOutput << std::flush;
+    std::cerr << report.standardError;
 
-    const auto decibels = juce::Decibels::gainToDecibels (peak, -1000.0f);
-    auto text = (decibels > 0.0f ? "+" : "") + juce::String (decibels, 1) + " dBFS";
+    if (report.endSignal != 0)
+        dieBy (report.endSignal);
 
-    if (peak > 1.0f)
-        text << ", above full scale (kept in the float file; converting it to integers would clip)";
-
-    return text.toStdString();
+    return report.exitStatus;
 }
 } // namespace
 
@@ -156,22 +152,12 @@ int main (int argc, char** argv)
 
     const auto parsed = tamsel::render::parseArguments (arguments);
 
-    if (parsed.helpRequested)
-    {
-        std::cout << tamsel::render::usage();
-        return 0;
-    }
-
     if (! parsed.settings)
-    {
-        std::cerr << "tamsel-render: " << parsed.error << "\n\n" << tamsel::render::usage();
-        return 2;
-    }
+        return finish (tamsel::render::reportArguments (parsed));
 
     const auto& settings = *parsed.settings;
-    const auto inputName = settings.input == juce::File() ? juce::String ("test signal") : settings.input.getFileName();
-    const auto outputPath = settings.output.getFullPathName();
-    tamsel::render::RenderProgress progress (inputName, tamsel::render::RenderProgress::standardErrorIsTerminal(),
+    tamsel::render::RenderProgress progress (tamsel::render::inputName (settings),
+                                             tamsel::render::RenderProgress::standardErrorIsTerminal(),
                                              tamsel::render::RenderProgress::showAfterSecondsFromEnvironment());
 
     tamsel::render::RenderCallbacks callbacks;
@@ -182,45 +168,7 @@ int main (int argc, char** argv)
     progress.finish();
 
     // Every stop signal that came before this is in the flag; any later one ends the
-    // process by itself. Either way the process ends by the signal, with the output
-    // untouched or, once the render has been put in place, whole.
+    // process by itself.
     releaseStopSignals();
-
-    if (const auto signalNumber = stopSignal.load(); signalNumber != 0)
-    {
-        if (result.succeeded)
-            std::cerr << "tamsel-render: interrupted after the render was complete; " << outputPath << " is whole\n";
-        else
-            std::cerr << "tamsel-render: interrupted; " << outputPath << " not written\n";
-
-        dieBy (signalNumber);
-    }
-
-    if (! result.succeeded)
-    {
-        std::cerr << "tamsel-render: " << result.error << "\n";
-        return 1;
-    }
-
-    std::cout << "wrote " << outputPath << ": " << result.samplesWritten << " samples of stereo at " << result.sampleRate
-              << " Hz, " << settings.distanceMetres << " m, peak " << describePeak (result.outputPeak) << "\n";
-
-    if (result.outputNote.isNotEmpty())
-        std::cerr << "tamsel-render: " << outputPath << ": " << result.outputNote << "\n";
-
-    if (result.inputLengthUnknown)
-    {
-        std::cerr << "tamsel-render: " << inputName << ": its header gives no length; rendered its " << result.inputSamples
-                  << " samples to the end of the file\n";
-        return 3;
-    }
-
-    if (result.inputEndedEarly())
-    {
-        std::cerr << "tamsel-render: " << inputName << " ends after " << result.inputSamples << " of "
-                  << result.inputSamplesAnnounced << " samples; rendered what is there\n";
-        return 3;
-    }
-
-    return 0;
+    return finish (tamsel::render::reportRender (settings, result, stopSignal.load()));
 }

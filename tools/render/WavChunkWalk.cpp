@@ -1,4 +1,5 @@
 #include "WavChunkWalk.h"
+#include "PrintableText.h"
 #include <algorithm>
 #include <cstring>
 
@@ -35,12 +36,7 @@ bool isPrintable (const unsigned char* id)
 // A chunk's name as it can be printed: its bytes can be anything.
 std::string printableId (const unsigned char* p)
 {
-    std::string id = "\"";
-
-    for (int i = 0; i < 4; ++i)
-        id += (p[i] >= 0x20 && p[i] < 0x7f) ? (char)p[i] : '?';
-
-    return id + "\"";
+    return "\"" + printable (std::string_view ((const char*) p, 4)) + "\"";
 }
 
 // No file on any disk holds 2^62 bytes; an RF64 size beyond it (a negative one among
