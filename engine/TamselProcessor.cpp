@@ -33,11 +33,12 @@ void boundInputSamples (float* samples, int numSamples)
 }
 } // namespace
 
-TamselProcessor::TamselProcessor()
+TamselProcessor::TamselProcessor (EditorFactory editorFactory)
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, stateTreeType, createParameterLayout())
+      parameters (*this, nullptr, stateTreeType, createParameterLayout()),
+      makeEditor (std::move (editorFactory))
 {
     distanceValue = parameters.getRawParameterValue (tamsel::distance::parameterId);
 }
@@ -171,9 +172,14 @@ bool TamselProcessor::producesMidi() const
     return false;
 }
 
+juce::AudioProcessorEditor* TamselProcessor::createEditor()
+{
+    return makeEditor ? makeEditor (*this) : nullptr;
+}
+
 bool TamselProcessor::hasEditor() const
 {
-    return true;
+    return static_cast<bool> (makeEditor);
 }
 
 int TamselProcessor::getNumPrograms()

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
+#include <functional>
 #include "OutputMeter.h"
 #include "street/StreetModel.h"
 
@@ -10,7 +11,11 @@
 class TamselProcessor : public juce::AudioProcessor
 {
 public:
-    TamselProcessor();
+    // Makes the processor's editor. The plug-in gives one that makes the face; programs
+    // without a window give none, and the processor then has no editor.
+    using EditorFactory = std::function<juce::AudioProcessorEditor* (TamselProcessor&)>;
+
+    explicit TamselProcessor (EditorFactory editorFactory = {});
 
     const juce::String getName() const override;
 
@@ -26,8 +31,7 @@ public:
     bool acceptsMidi() const override;
     bool producesMidi() const override;
 
-    // Defined beside the editor by the plug-in (plugin/TamselPlugin.cpp), which makes the
-    // face, and by engine/NoEditor.cpp for programs without one: the engine never sees the face.
+    // The editor that the factory makes (null without one): the engine never sees the face.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
@@ -60,6 +64,7 @@ private:
     // its length and count; last step of both block paths.
     void updateOutputMeter (float level, int numSamples);
 
+    EditorFactory makeEditor;
     std::atomic<float>* distanceValue = nullptr;  // "distance" in metres; set in the constructor
     StreetModel street;
     std::atomic<bool> snapAtNextBlock { false }; // set by prepareToPlay, taken by the first processed block

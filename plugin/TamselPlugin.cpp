@@ -1,15 +1,14 @@
 // Where the processor meets its editor: the plug-in's formats make processors here, and
-// the processor's editor is the street face. Programs without a window link
-// engine/NoEditor.cpp instead.
+// give each the street face as its editor.
+#include "TamselPlugin.h"
 #include "TamselEditor.h"
-#include "TamselProcessor.h"
 
-juce::AudioProcessorEditor* TamselProcessor::createEditor()
+juce::AudioProcessorEditor* makeTamselEditor (TamselProcessor& processor)
 {
-    return new TamselEditor (*this);
+    return new TamselEditor (processor);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new TamselProcessor();
+    return new TamselProcessor (makeTamselEditor);
 }

@@ -1,8 +1,8 @@
 cmake_minimum_required(VERSION 3.22)
 
 # Checks that a program carries no GUI code: no function of JUCE's component, window,
-# drawing, font or picture classes in its symbol table, and no display, toolkit or audio
-# device library among those it loads. The symbol check run on a program that has a window
+# drawing, font or picture classes, of the art face framework (qz) or of the face in its
+# symbol table, and no display, toolkit or audio device library among those it loads. The symbol check run on a program that has a window
 # (CONTROL) must find such functions, so that a check gone blind (a stripped binary, a
 # changed name) fails instead of passing.
 #
@@ -24,7 +24,7 @@ function(gui_functions_in binary out_var)
     if(NOT result EQUAL 0 OR symbols STREQUAL "")
         message(FATAL_ERROR "${NM} could not read the symbols of ${binary} (${result}): ${errors}")
     endif()
-    string(REGEX MATCHALL "\n[0-9a-f]+ [tTwW] juce::(${gui_class_pattern})::[^\n]*" found "\n${symbols}")
+    string(REGEX MATCHALL "\n[0-9a-f]+ [tTwW] (juce::(${gui_class_pattern})::|qz::|TamselEditor::)[^\n]*" found "\n${symbols}")
     set(${out_var} "${found}" PARENT_SCOPE)
 endfunction()
 
@@ -52,4 +52,4 @@ foreach(library IN LISTS gui_libraries)
     endif()
 endforeach()
 
-message(STATUS "${PROGRAM}: no function of ${gui_classes} (${CONTROL} has ${control_count}), none of ${gui_libraries} loaded")
+message(STATUS "${PROGRAM}: no function of ${gui_classes}, qz or the face (${CONTROL} has ${control_count}), none of ${gui_libraries} loaded")

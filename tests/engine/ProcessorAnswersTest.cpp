@@ -15,7 +15,6 @@ TEST (ProcessorAnswers, FixedAnswers)
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_FALSE (processor.supportsMPE());
-    EXPECT_TRUE (processor.hasEditor());
     EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
     EXPECT_EQ (processor.getBypassParameter(), nullptr);
     EXPECT_EQ (processor.getNumPrograms(), 1);
@@ -23,6 +22,38 @@ TEST (ProcessorAnswers, FixedAnswers)
     EXPECT_EQ (processor.getProgramName (0), juce::String());
     EXPECT_EQ (processor.getParameters().size(), 1);
     EXPECT_EQ (processor.getAlternateDisplayNames(), juce::StringArray ("Tamsel"));
+}
+
+namespace
+{
+// What a factory may hand back, without the face.
+struct BlankEditor : juce::AudioProcessorEditor
+{
+    explicit BlankEditor (juce::AudioProcessor& owner) : juce::AudioProcessorEditor (owner) {}
+    void paint (juce::Graphics&) override {}
+};
+} // namespace
+
+// The editor comes from the factory that the processor was given, made for that
+// processor; without a factory there is none, and the processor says so (JUCE asserts
+// that the two answers agree).
+TEST (ProcessorAnswers, EditorComesFromTheFactoryItWasGiven)
+{
+    TamselProcessor withoutFactory;
+    EXPECT_FALSE (withoutFactory.hasEditor());
+    EXPECT_EQ (withoutFactory.createEditor(), nullptr);
+
+    TamselProcessor* madeFor = nullptr;
+    TamselProcessor withFactory ([&madeFor] (TamselProcessor& processor) -> juce::AudioProcessorEditor*
+                                 {
+                                     madeFor = &processor;
+                                     return new BlankEditor (processor);
+                                 });
+    EXPECT_TRUE (withFactory.hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (withFactory.createEditor());
+    EXPECT_NE (dynamic_cast<BlankEditor*> (editor.get()), nullptr);
+    EXPECT_EQ (madeFor, &withFactory);
+    EXPECT_EQ (editor->getAudioProcessor(), &withFactory);
 }
 
 TEST (ProcessorAnswers, BusesAreOneStereoInputAndOneStereoOutput)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "TamselEditorProbe.h"
+#include "TamselPlugin.h"
 #include <memory>
 
-/** A processor and the editors made for it; the distance in metres and normalised. */
+/** A processor as the plug-in makes it and the editors made for it; the distance in metres
+    and normalised. */
 struct EditorContext
 {
-    TamselProcessor processor;
+    TamselProcessor processor { makeTamselEditor };
 
     std::unique_ptr<RecordingEditor> makeEditor() { return std::make_unique<RecordingEditor> (processor); }
 

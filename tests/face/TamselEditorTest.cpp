@@ -36,7 +36,10 @@ TEST_F (FaceEditor, TheEmbeddedArtGivesTheFace)
 
 TEST_F (FaceEditor, ProcessorOpensTheFace)
 {
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    // Made by the entry point that every format calls.
+    std::unique_ptr<juce::AudioProcessor> pluginProcessor (createPluginFilter());
+    ASSERT_TRUE (pluginProcessor->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (pluginProcessor->createEditor());
     auto* face = dynamic_cast<TamselEditor*> (editor.get());
     ASSERT_NE (face, nullptr);
     EXPECT_TRUE (face->hasFaceArt());

@@ -1,11 +1,16 @@
-# Installs the built plug-in into an empty folder, as `cmake --install` under a prefix
-# and as the `user` component into a home folder, and checks that each bundle arrives
-# there whole, with its libraries still executable, that the Standalone and the render
-# tool arrive in bin, that nothing else is installed, and that the README's uninstall
+# Installs a build into an empty folder, as `cmake --install` under a prefix and as the
+# `user` component into a home folder, and checks that what the build made arrives there
+# whole (each bundle with its libraries still executable, the programs in bin), that
+# nothing else is installed (not even an empty folder), and that the README's uninstall
 # step (the files of the install manifest, then the bundle folders) leaves nothing behind.
 #
-# cmake -DBUILD_DIR=... -DWORK_DIR=... -DVST3_BUNDLE=... -DLV2_BUNDLE=... -DSTANDALONE=...
-#       -DRENDER_TOOL=... -P InstallTest.cmake
+# cmake -DBUILD_DIR=... -DWORK_DIR=... -DVST3_BUNDLE=... -DLV2_BUNDLE=... -DRENDER_TOOL=...
+#       [-DBUNDLES_BUILT=ON -DSTANDALONE=...] [-DSOURCE_DIR=... -DBUILD_TARGET=... -DGENERATOR=... -DCONFIG=...
+#       -DCXX_COMPILER=... -DC_COMPILER=... -DLAUNCHER=... -DLAYOUT_OF=...] -P InstallTest.cmake
+#
+# With BUILD_TARGET, BUILD_DIR is a build folder of its own, configured from SOURCE_DIR and
+# built for that one target, as the README's first command builds the render tool alone;
+# the paths given are those of the build folder LAYOUT_OF, and lie at the same places in it.
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
@@ -18,6 +23,20 @@ function(run)
         message(FATAL_ERROR "${ARGN} failed (${result}):\n${output}")
     endif()
 endfunction()
+
+if(BUILD_TARGET)
+    set(configure_args -G "${GENERATOR}" "-DCMAKE_BUILD_TYPE=${CONFIG}"
+        -DTAMSEL_BUILD_TESTS=OFF -DTAMSEL_BUILD_BENCH=OFF
+        "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_C_COMPILER=${C_COMPILER}")
+    if(LAUNCHER)
+        list(APPEND configure_args "-DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER}" "-DCMAKE_C_COMPILER_LAUNCHER=${LAUNCHER}")
+    endif()
+    run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${BUILD_DIR}" ${configure_args})
+    run("${CMAKE_COMMAND}" --build "${BUILD_DIR}" --target "${BUILD_TARGET}" --parallel 2)
+    foreach(path VST3_BUNDLE LV2_BUNDLE RENDER_TOOL)
+        string(REPLACE "${LAYOUT_OF}/" "${BUILD_DIR}/" ${path} "${${path}}")
+    endforeach()
+endif()
 
 # An install writes its manifest into the build folder, where the README's uninstall step
 # reads it: the test keeps its own manifest and puts back one a real install left there.
@@ -91,12 +110,21 @@ function(expect_bundle built installed)
     endforeach()
 endfunction()
 
-# Nothing but the two bundles lands in the folder.
-function(expect_only root allowed_pattern)
-    file(GLOB_RECURSE files RELATIVE "${root}" "${root}/*")
-    foreach(file IN LISTS files)
-        if(NOT file MATCHES "${allowed_pattern}")
-            message(FATAL_ERROR "installing also put ${root}/${file} there")
+# Nothing but the expected files and bundles, and the folders that hold them, lands under
+# root: an empty bundle folder counts as something else.
+function(expect_only root)
+    file(GLOB_RECURSE found RELATIVE "${root}" LIST_DIRECTORIES true "${root}/*")
+    foreach(path IN LISTS found)
+        set(allowed FALSE)
+        foreach(expected IN LISTS ARGN)
+            string(FIND "${expected}/" "${path}/" at_start)
+            string(FIND "${path}" "${expected}/" inside)
+            if(at_start EQUAL 0 OR inside EQUAL 0)
+                set(allowed TRUE)
+            endif()
+        endforeach()
+        if(NOT allowed)
+            message(FATAL_ERROR "installing also put ${root}/${path} there")
         endif()
     endforeach()
 endfunction()
@@ -112,7 +140,7 @@ function(uninstall manifest root)
         message(FATAL_ERROR "the manifest ${manifest} missed ${files_left} in ${root}")
     endif()
 
-    file(REMOVE_RECURSE ${ARGN})
+    run(rm -rf ${ARGN})
     file(GLOB_RECURSE left RELATIVE "${root}" LIST_DIRECTORIES true "${root}/*")
     list(FILTER left EXCLUDE REGEX "^(lib|lib/vst3|lib/lv2|bin|\\.vst3|\\.lv2)$")
     if(left)
@@ -122,23 +150,31 @@ endfunction()
 
 get_filename_component(vst3_name "${VST3_BUNDLE}" NAME)
 get_filename_component(lv2_name "${LV2_BUNDLE}" NAME)
-get_filename_component(standalone_name "${STANDALONE}" NAME)
+
+set(in_prefix "")
+set(in_home "")
+if(BUNDLES_BUILT)
+    expect_bundle("${VST3_BUNDLE}" "${prefix}/lib/vst3/${vst3_name}")
+    expect_bundle("${LV2_BUNDLE}" "${prefix}/lib/lv2/${lv2_name}")
+    expect_bundle("${VST3_BUNDLE}" "${home}/.vst3/${vst3_name}")
+    expect_bundle("${LV2_BUNDLE}" "${home}/.lv2/${lv2_name}")
+    list(APPEND in_prefix "lib/vst3/${vst3_name}" "lib/lv2/${lv2_name}")
+    list(APPEND in_home ".vst3/${vst3_name}" ".lv2/${lv2_name}")
+endif()
+if(STANDALONE)
+    get_filename_component(standalone_name "${STANDALONE}" NAME)
+    expect_file("${STANDALONE}" "${prefix}/bin/${standalone_name}" EXECUTABLE)
+    list(APPEND in_prefix "bin/${standalone_name}")
+endif()
 get_filename_component(render_name "${RENDER_TOOL}" NAME)
-
-expect_bundle("${VST3_BUNDLE}" "${prefix}/lib/vst3/${vst3_name}")
-expect_bundle("${LV2_BUNDLE}" "${prefix}/lib/lv2/${lv2_name}")
-expect_file("${STANDALONE}" "${prefix}/bin/${standalone_name}" EXECUTABLE)
 expect_file("${RENDER_TOOL}" "${prefix}/bin/${render_name}" EXECUTABLE)
-expect_only("${prefix}" "^(lib/(vst3/${vst3_name}|lv2/${lv2_name})/|bin/(${standalone_name}|${render_name})$)")
-
+list(APPEND in_prefix "bin/${render_name}")
 # The installed tool runs from its new place (it needs nothing from the build folder).
 run("${prefix}/bin/${render_name}" --help)
-
-expect_bundle("${VST3_BUNDLE}" "${home}/.vst3/${vst3_name}")
-expect_bundle("${LV2_BUNDLE}" "${home}/.lv2/${lv2_name}")
-expect_only("${home}" "^(\\.vst3/${vst3_name}|\\.lv2/${lv2_name})/")
+expect_only("${prefix}" ${in_prefix})
+expect_only("${home}" ${in_home})
 
 uninstall("${WORK_DIR}/install_manifest.txt" "${prefix}" "${prefix}/lib/vst3/${vst3_name}" "${prefix}/lib/lv2/${lv2_name}")
 uninstall("${WORK_DIR}/install_manifest_user.txt" "${home}" "${home}/.vst3/${vst3_name}" "${home}/.lv2/${lv2_name}")
 
-message(STATUS "installed and uninstalled ${vst3_name}, ${lv2_name}, ${standalone_name} and ${render_name} under ${prefix} and ${home}")
+message(STATUS "installed and uninstalled ${in_prefix} under ${prefix} and ${in_home} under ${home}")

@@ -1,7 +1,7 @@
 // What an AAX host is told about the plug-in, derived as JUCE's AAX wrapper derives it.
 #include <gtest/gtest.h>
 #include "HostDescription.h"
-#include "EngineTestSupport.h"
+#include "TamselPlugin.h"
 
 using namespace tamsel::host;
 

@@ -1,5 +1,5 @@
 #include "HostDescription.h"
-#include "TamselProcessor.h"
+#include "TamselPlugin.h"
 
 // The wrapper's own defaults for settings that the build does not define.
 #ifndef JucePlugin_AAXDisableAudioSuite
@@ -246,7 +246,7 @@ HostDescription describeTamselForAax()
     return describeForAax ([]
                            {
                                juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_AAX);
-                               std::unique_ptr<juce::AudioProcessor> processor (std::make_unique<TamselProcessor>());
+                               std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
                                juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
                                return processor;
                            });
