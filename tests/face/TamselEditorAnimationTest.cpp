@@ -138,7 +138,7 @@ protected:
             for (const auto size : period)
                 longestBlock = juce::jmax (longestBlock, size);
 
-        processor.setPlayConfigDetails (2, 2, GetParam().sampleRate, longestBlock);
+        // As a bare harness does: the rate reaches the processor through prepareToPlay alone.
         processor.prepareToPlay (GetParam().sampleRate, longestBlock);
         tone.setSize (2, longestBlock);
 
