@@ -47,7 +47,7 @@ const juce::String TamselProcessor::getName() const
     return tamsel::identity::name;
 }
 
-void TamselProcessor::prepareToPlay (double sampleRate, int)
+void TamselProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     // The model sizes its buffers for the rate alone, so any block length is safe.
     street.prepare (sampleRate);
@@ -56,6 +56,7 @@ void TamselProcessor::prepareToPlay (double sampleRate, int)
     // The blocks' audio time is told at this rate: a host need not have told the base
     // class its rate as well.
     meterSampleRate = sampleRate;
+    outputMeter.setLongestBlock (maximumExpectedSamplesPerBlock, sampleRate);
     setLatencySamples (0);
 
     // A host may restore a session or set the distance after preparing and before the

@@ -26,12 +26,12 @@ float getFrameSeconds (double nowMs, double lastFrameMs)
     return 1.0f / 30.0f;
 }
 
-bool hasAudioStopped (int framesWithoutBlock, float secondsWithoutBlock, float lastBlocksAudioSeconds)
+bool hasAudioStopped (int framesWithoutBlock, float secondsWithoutBlock, float longestWaitSeconds)
 {
     constexpr int minFrames = 7;              // about 0.23 s at 30 frames a second
     constexpr float audioLateSeconds = 0.05f; // how late a busy audio thread may ask for a block
 
-    return framesWithoutBlock >= minFrames && secondsWithoutBlock > lastBlocksAudioSeconds + audioLateSeconds;
+    return framesWithoutBlock >= minFrames && secondsWithoutBlock > longestWaitSeconds + audioLateSeconds;
 }
 
 float getTargetLevel (float peak)

@@ -16,11 +16,11 @@ float smoothTowards (float current, float target, float dt, float tau);
 float getFrameSeconds (double nowMs, double lastFrameMs);
 
 /** Whether the host has stopped sending blocks: no block for seven frames, nor for
-    longer than the audio the last blocks seen carried (a host asks for the next block
-    once those have played) and the lateness allowed to the audio thread. With blocks
-    shorter than seven frames the frames decide alone.
+    longer than the host may wait between two blocks while playing and the lateness
+    allowed to the audio thread. With blocks shorter than seven frames the frames decide
+    alone.
 */
-bool hasAudioStopped (int framesWithoutBlock, float secondsWithoutBlock, float lastBlocksAudioSeconds);
+bool hasAudioStopped (int framesWithoutBlock, float secondsWithoutBlock, float longestWaitSeconds);
 
 /** The level the card rocks to for a peak block level: 0 at -42 dB and below, 1 at
     -12 dB and above, linear in dB between. */

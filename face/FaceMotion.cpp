@@ -33,8 +33,8 @@ PoseChange FaceMotion::step (const OutputMeter::Reading& meter, float p, float d
     clock += dt;
 
     // Between two long host blocks the frames hold the last block's target instead of
-    // reading silence (which would make every block a new attack), until the audio the
-    // blocks carried has played and the next block is late.
+    // reading silence (which would make every block a new attack), until the host has
+    // gone without a block for longer than it waits for one while playing.
     if (meter.blocks != lastBlockCount)
     {
         // A host may split one period into blocks run back to back, and a frame may fall
@@ -52,7 +52,11 @@ PoseChange FaceMotion::step (const OutputMeter::Reading& meter, float p, float d
         staleFrames = std::min (staleFrames + 1, maxStaleFrames);
         secondsWithoutBlock = std::min (secondsWithoutBlock + dt, maxSecondsWithoutBlock);
 
-        if (hasAudioStopped (staleFrames, secondsWithoutBlock, pendingAudioSeconds))
+        // The next block may be as long as the longest the host sends, and a host that
+        // fills a queue asks for it only once room for all of it has freed up.
+        const auto longestWait = std::max (pendingAudioSeconds, meter.longestBlockSeconds());
+
+        if (hasAudioStopped (staleFrames, secondsWithoutBlock, longestWait))
             levelTarget = 0.0f;
     }
 

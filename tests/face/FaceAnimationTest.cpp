@@ -119,14 +119,14 @@ TEST (FaceAnimation, TargetLevel)
 }
 
 // Frames without a new block: a host between two blocks, or one that has stopped. It has
-// stopped once seven frames have passed and the audio the last blocks carried has played,
-// with the lateness allowed to the audio thread (0.05 s).
+// stopped once seven frames have passed and the longest it waits between blocks, with the
+// lateness allowed to the audio thread (0.05 s).
 struct StaleCase
 {
     const char* name;
     int framesWithoutBlock;
     float secondsWithoutBlock;
-    float lastBlocksAudioSeconds;
+    float longestWaitSeconds;
     bool stopped;
 };
 
@@ -151,7 +151,7 @@ class StaleBlocks : public ::testing::TestWithParam<StaleCase>
 TEST_P (StaleBlocks, AudioHasStoppedOnceItsBlocksHavePlayed)
 {
     const auto& c = GetParam();
-    EXPECT_EQ (hasAudioStopped (c.framesWithoutBlock, c.secondsWithoutBlock, c.lastBlocksAudioSeconds), c.stopped);
+    EXPECT_EQ (hasAudioStopped (c.framesWithoutBlock, c.secondsWithoutBlock, c.longestWaitSeconds), c.stopped);
 }
 
 INSTANTIATE_TEST_SUITE_P (FaceAnimation, StaleBlocks, ::testing::ValuesIn (staleCases),

@@ -107,22 +107,30 @@ TEST_F (FaceAnimationFrames, RockingRepaintsTheCardAlone)
 // A steady tone played through the processor's own processBlock, in the blocks a host
 // really sends, seen by 30 Hz frames: with long blocks most frames find no new block, and
 // those must neither read as silence (a new attack at every block, the lean turning for
-// ever) nor keep the card rocking. A host asks for the next block when the last has
-// played: each period starts with its blocks, run back to back, and the next period
-// starts when they have played. On a busy machine the audio thread may publish a block
-// while a frame runs, between any two of the face's reads of the meter.
+// ever) nor keep the card rocking. Each period's blocks are run back to back. A host that
+// plays from its blocks asks for the next period when the last has played; one that fills
+// a queue asks for it when room for all of it has freed up, so the wait before a period is
+// its own length. On a busy machine the audio thread may publish a block while a frame
+// runs, between any two of the face's reads of the meter.
+enum class Arrival
+{
+    atStart, // the wait before a period is the previous period's length
+    atEnd    // the wait before a period is its own length
+};
+
 struct HostBlocksCase
 {
     std::string name;
     double sampleRate;
     std::vector<std::vector<int>> periods; // the block sizes of each period, repeated in turn
+    Arrival arrival;
     bool jitter;          // frames a few milliseconds early or late, as a message thread's timer fires
     bool betweenReads;    // the last block before each frame is published after the face's first read
 };
 
 void PrintTo (const HostBlocksCase& c, std::ostream* os)
 {
-    *os << c.name << " at " << c.sampleRate << " Hz" << (c.jitter ? " with jitter" : "")
+    *os << c.name << " at " << c.sampleRate << " Hz" << (c.arrival == Arrival::atEnd ? ", each after its own length" : "") << (c.jitter ? " with jitter" : "")
         << (c.betweenReads ? ", a block published between the frame's reads" : "");
 }
 
@@ -160,12 +168,14 @@ protected:
             ++frameIndex;
 
             std::vector<int> due;
-            for (; tonePlaying && nextPeriodStartMs <= frameTimeMs; nextPeriodStartMs += periodMs (lastPeriod))
+            while (tonePlaying && nextPeriodStartMs <= frameTimeMs)
             {
-                lastPeriod = (lastPeriod + 1) % GetParam().periods.size();
+                lastPeriod = nextPeriod();
                 lastPeriodStartMs = nextPeriodStartMs;
                 for (const auto size : GetParam().periods[lastPeriod])
                     due.push_back (size);
+
+                nextPeriodStartMs += periodMs (GetParam().arrival == Arrival::atStart ? lastPeriod : nextPeriod());
             }
 
             if (GetParam().betweenReads && ! due.empty())
@@ -207,6 +217,8 @@ protected:
         processor.processBlock (block, midi);
     }
 
+    size_t nextPeriod() const { return (lastPeriod + 1) % GetParam().periods.size(); }
+
     double periodMs (size_t period) const
     {
         int samples = 0;
@@ -240,11 +252,14 @@ TEST_P (HostBlocks, AToneTurnsTheLeanFourTimesThenHoldsItStill)
     EXPECT_EQ (turns, 4);
     EXPECT_TRUE (editor->repaints.empty()) << editor->repaints.size() << " repaints";
 
-    // The host stops: the card is upright within 1.5 s of the end of the last period's
-    // audio (and seven frames at least after its start), and then stays still.
-    const auto lastPeriodMs = periodMs (lastPeriod);
+    // The host stops: the card is upright within 1.5 s of the longest wait the host may
+    // make between periods (and of seven frames) after the last one, and then stays still.
+    double longestPeriodMs = 0.0;
+    for (size_t period = 0; period < GetParam().periods.size(); ++period)
+        longestPeriodMs = juce::jmax (longestPeriodMs, periodMs (period));
+
     const auto stoppedMs = lastPeriodStartMs;
-    const auto allowedMs = 1500.0 + juce::jmax (lastPeriodMs, 7000.0 / 30.0);
+    const auto allowedMs = 1500.0 + juce::jmax (longestPeriodMs, 7000.0 / 30.0);
     while (editor->getMotion().level != 0.0f || editor->getMotion().shownBob != 0.0f)
     {
         ASSERT_LE (frameTimeMs - stoppedMs, allowedMs) << "not upright yet";
@@ -262,19 +277,20 @@ std::vector<HostBlocksCase> hostBlocksCases()
         std::string name;
         double sampleRate;
         std::vector<std::vector<int>> periods;
+        std::vector<Arrival> arrivals; // blocks all of one length wait the same either way
     };
     std::vector<HostSetting> settings;
 
     for (const auto blockSize : { 256, 512, 1024, 1536, 2048, 4096, 8192 })
         for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
-            settings.push_back ({ std::to_string (blockSize), sampleRate, { { blockSize } } });
+            settings.push_back ({ std::to_string (blockSize), sampleRate, { { blockSize } }, { Arrival::atStart } });
 
     // Blocks longer than seven frames, up to about a second, the same each time or mixed
     // with short ones; a host that splits one period into two blocks; and periods of any
     // length from 64 samples to 32768 (shorter blocks carry too little of the tone for a
     // steady level).
-    settings.push_back ({ "3000", 48000.0, { { 3000 } } });
-    settings.push_back ({ "8192", 32000.0, { { 8192 } } });
+    settings.push_back ({ "3000", 48000.0, { { 3000 } }, { Arrival::atStart } });
+    settings.push_back ({ "8192", 32000.0, { { 8192 } }, { Arrival::atStart } });
 
     std::vector<std::vector<int>> randomPeriods;
     juce::Random random (20261217);
@@ -295,15 +311,16 @@ std::vector<HostBlocksCase> hostBlocksCases()
 
     for (const auto& [name, periods] : patterns)
         for (const auto sampleRate : { 32000.0, 44100.0, 48000.0 })
-            settings.push_back ({ name, sampleRate, periods });
+            settings.push_back ({ name, sampleRate, periods, { Arrival::atStart, Arrival::atEnd } });
 
     std::vector<HostBlocksCase> cases;
 
     for (const auto& setting : settings)
-        for (const auto jitter : { false, true })
-            for (const auto betweenReads : { false, true })
-                cases.push_back ({ setting.name + "at" + std::to_string ((int) setting.sampleRate), setting.sampleRate,
-                                   setting.periods, jitter, betweenReads });
+        for (const auto arrival : setting.arrivals)
+            for (const auto jitter : { false, true })
+                for (const auto betweenReads : { false, true })
+                    cases.push_back ({ setting.name + "at" + std::to_string ((int) setting.sampleRate), setting.sampleRate,
+                                       setting.periods, arrival, jitter, betweenReads });
 
     return cases;
 }
@@ -311,7 +328,8 @@ std::vector<HostBlocksCase> hostBlocksCases()
 INSTANTIATE_TEST_SUITE_P (Face, HostBlocks, ::testing::ValuesIn (hostBlocksCases()),
                           [] (const auto& row)
                           {
-                              return row.param.name + (row.param.jitter ? "Jittered" : "")
+                              return row.param.name + (row.param.arrival == Arrival::atEnd ? "FromAQueue" : "")
+                                     + (row.param.jitter ? "Jittered" : "")
                                      + (row.param.betweenReads ? "BetweenReads" : "");
                           });
 
