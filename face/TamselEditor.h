@@ -71,6 +71,14 @@ public:
     {
         void mouseDown (const juce::MouseEvent&) override;
         void mouseDrag (const juce::MouseEvent&) override;
+        void focusGained (FocusChangeType) override;
+
+        /** Whether its focus ring shows: it has the focus and that came from the keyboard,
+            as browsers show :focus-visible. A click needs no ring to say where it went. */
+        bool showsFocusRing() const { return focusFromKeyboard && hasKeyboardFocus (false); }
+
+    private:
+        bool focusFromKeyboard = false; // kept when the window gets the focus back
     };
 
     /** The frame timer. */

@@ -2,6 +2,7 @@
 #include "TamselEditor.h"
 #include "DistanceParameter.h"
 #include "qz/FocusRing.h"
+#include <utility>
 
 namespace
 {
@@ -17,13 +18,25 @@ void TamselEditor::Blank::drawLinearSlider (juce::Graphics& g, int, int, int, in
                                             juce::Slider::SliderStyle, juce::Slider& slider)
 {
     // Around the whole area that answers the mouse, where the keys now go too.
-    if (slider.hasKeyboardFocus (false))
+    if (const auto* tab = dynamic_cast<const PullTab*> (&slider); tab != nullptr && tab->showsFocusRing())
         qz::drawFocusRing (g, slider.getLocalBounds().toFloat(), 6.0f);
 }
 
 void TamselEditor::PullTab::mouseDown (const juce::MouseEvent& e)
 {
+    if (std::exchange (focusFromKeyboard, false))
+        repaint();
+
     qz::GestureSlider::mouseDown (mirrored (e, *this));
+}
+
+void TamselEditor::PullTab::focusGained (FocusChangeType cause)
+{
+    // The slider repaints itself after this, with the ring or without it.
+    if (cause != focusChangedDirectly)
+        focusFromKeyboard = cause == focusChangedByTabKey;
+
+    qz::GestureSlider::focusGained (cause);
 }
 
 void TamselEditor::PullTab::mouseDrag (const juce::MouseEvent& e)

@@ -222,7 +222,11 @@ TEST_P (FocusRing, ShowsInTheAccentColourAroundTheFocusedControl)
 
     (void) snapshot(); // the scene's cached copy is made
     const auto unfocused = snapshot();
+    // The focus as the keyboard brings it: away with Tab and back with Shift+Tab.
     control.grabKeyboardFocus();
+    control.moveKeyboardFocusToSibling (true);
+    ASSERT_FALSE (control.hasKeyboardFocus (false));
+    juce::Component::getCurrentlyFocusedComponent()->moveKeyboardFocusToSibling (false);
     ASSERT_TRUE (control.hasKeyboardFocus (false));
     const auto focused = snapshot();
     editor->removeFromDesktop();
