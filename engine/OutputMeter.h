@@ -66,7 +66,6 @@ public:
     {
         auto reading = unpack (published.fetch_and (countMask));
         reading.longestBlockTenthsMs = longestBlock.load();
-        afterRead();
         return reading;
     }
 
@@ -75,17 +74,7 @@ public:
     {
         auto reading = unpack (published.load());
         reading.longestBlockTenthsMs = longestBlock.load();
-        afterRead();
         return reading;
-    }
-
-    /** Test seam: the function is called after each read and take, on the reader's
-        thread, so that a test can publish blocks between two reads of one frame. */
-    using ReadHook = void (*) (void* context);
-    void setReadHookForTests (ReadHook hook, void* context) noexcept
-    {
-        readHook = hook;
-        readHookContext = context;
     }
 
 private:
@@ -118,16 +107,8 @@ private:
         return reading;
     }
 
-    void afterRead() const noexcept
-    {
-        if (readHook != nullptr)
-            readHook (readHookContext);
-    }
-
     std::atomic<std::uint64_t> published { 0 };
     std::atomic<std::uint16_t> longestBlock { 0 }; // tenths of a millisecond
-    ReadHook readHook = nullptr; // the readers' side only; the audio thread never looks at it
-    void* readHookContext = nullptr;
 
     static_assert (std::atomic<std::uint64_t>::is_always_lock_free, "the audio thread must not take a lock");
 };

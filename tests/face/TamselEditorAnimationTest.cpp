@@ -2,7 +2,7 @@
 // and the card's motion with the blocks a host really sends. Frames are driven with
 // chosen frame times, never by the clock.
 #include "EditorContext.h"
-#include "face/FaceAnimation.h"
+#include "face/FaceMotion.h"
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -39,8 +39,11 @@ protected:
 
     juce::Rectangle<int> expectedCardRepaint (float oldD, float oldTilt, float newD, float newTilt) const
     {
-        return editor->designToComponent (editor->getCardBounds (oldD, oldTilt).getUnion (editor->getCardBounds (newD, newTilt)));
+        return editor->designToComponent (cardBounds (oldD, oldTilt).getUnion (cardBounds (newD, newTilt)));
     }
+
+    juce::Rectangle<float> cardBounds (float d, float tilt) const { return tamsel::face::getCardBounds (editor->getSceneLayout(), d, tilt); }
+    juce::Rectangle<float> tabBounds (float d) const { return tamsel::face::getTabBounds (editor->getSceneLayout(), d); }
 
     std::unique_ptr<RecordingEditor> editor;
     float lastTilt = 0.0f;
@@ -75,7 +78,7 @@ TEST_F (FaceAnimationFrames, DistanceGlidesTo80mInThirtyTwoFramesRepaintingCardA
             ASSERT_EQ (editor->repaints.size(), 2u);
             EXPECT_EQ (editor->repaints[0], expectedCardRepaint (before, 0.0f, after, 0.0f));
             EXPECT_EQ (editor->repaints[1],
-                       editor->designToComponent (editor->getTabBounds (before).getUnion (editor->getTabBounds (after))));
+                       editor->designToComponent (tabBounds (before).getUnion (tabBounds (after))));
         }
         else
         {
@@ -125,13 +128,13 @@ struct HostBlocksCase
     std::vector<std::vector<int>> periods; // the block sizes of each period, repeated in turn
     Arrival arrival;
     bool jitter;          // frames a few milliseconds early or late, as a message thread's timer fires
-    bool betweenReads;    // the last block before each frame is published after the face's first read
+    bool betweenReads;    // the last block before each frame is published while the frame runs
 };
 
 void PrintTo (const HostBlocksCase& c, std::ostream* os)
 {
     *os << c.name << " at " << c.sampleRate << " Hz" << (c.arrival == Arrival::atEnd ? ", each after its own length" : "") << (c.jitter ? " with jitter" : "")
-        << (c.betweenReads ? ", a block published between the frame's reads" : "");
+        << (c.betweenReads ? ", a block published while the frame runs" : "");
 }
 
 class HostBlocks : public FaceAnimationFrames, public ::testing::WithParamInterface<HostBlocksCase>
@@ -148,13 +151,7 @@ protected:
 
         // As a bare harness does: the rate reaches the processor through prepareToPlay alone.
         processor.prepareToPlay (GetParam().sampleRate, longestBlock);
-        tone.setSize (2, longestBlock);
-
-        processor.outputMeter.setReadHookForTests ([] (void* test) { static_cast<HostBlocks*> (test)->publishDeferred(); },
-                                                   this);
-    }
-
-    void TearDown() override { processor.outputMeter.setReadHookForTests (nullptr, nullptr); }
+        tone.setSize (2, longestBlock);    }
 
     // Runs the frames up to the given time; while the tone plays, each period's blocks are
     // processed when it starts.
@@ -192,7 +189,9 @@ protected:
             lastFrameMs = frameTimeMs;
             turns += editor->getMotion().bobSign != bobSign ? 1 : 0;
 
-            publishDeferred(); // should the frame not have read the meter at all
+            // The face takes the meter once a frame, at its start: a block published while
+            // the frame runs is one published after that take.
+            publishDeferred();
         }
     }
 

@@ -103,10 +103,11 @@ TEST_P (FaceWindow, CardStandsInItsSlotAndTheTabComesOutOfTheSlit)
     // The whole window as the user sees it, with the logo badge, for a person to look at.
     writePng (editor->createComponentSnapshot (bounds), juce::String ("face-") + c.name + ".png");
 
-    const auto card = face->designToComponent (face->getCardBounds (d, 0.0f));
-    const auto tab = face->designToComponent (face->getTabBounds (d));
+    const auto& layout = face->getSceneLayout();
+    const auto card = face->designToComponent (tamsel::face::getCardBounds (layout, d, 0.0f));
+    const auto tab = face->designToComponent (tamsel::face::getTabBounds (layout, d));
     const auto toDesign = face->getDesignTransform().inverted();
-    const auto slit = face->getSlitClipPath();
+    const auto slit = tamsel::face::getSlitClipPath (layout);
 
     const juce::Image::BitmapData panelPixels (panel, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData scenePixels (scene, juce::Image::BitmapData::readOnly);
@@ -139,7 +140,7 @@ TEST_P (FaceWindow, CardStandsInItsSlotAndTheTabComesOutOfTheSlit)
     }
 
     const auto designPixelArea = face->getDesignScale() * face->getDesignScale();
-    const auto cardArea = face->getCardBounds (d, 0.0f).getWidth() * face->getCardBounds (d, 0.0f).getHeight() * designPixelArea;
+    const auto cardArea = tamsel::face::getCardBounds (layout, d, 0.0f).getWidth() * tamsel::face::getCardBounds (layout, d, 0.0f).getHeight() * designPixelArea;
 
     EXPECT_EQ (strayPixels, 0) << "the scene drew outside the card's and the tab's bounds";
     EXPECT_GT ((float) cardPixels, 0.25f * cardArea) << "the card is missing from its place";
