@@ -11,7 +11,7 @@ namespace
 using Probe = TamselEditorProbe;
 constexpr float frameSeconds = 1.0f / 30.0f;
 
-class FaceAnimationFrames : public ::testing::Test, public EditorContext
+class EditorFrames : public ::testing::Test, public EditorContext
 {
 protected:
     void SetUp() override
@@ -49,13 +49,13 @@ protected:
     float lastTilt = 0.0f;
 };
 
-TEST_F (FaceAnimationFrames, EveryFrameEmptiesThePeak)
+TEST_F (EditorFrames, EveryFrameEmptiesThePeak)
 {
     frame (0.7f, true);
     EXPECT_EQ (processor.outputMeter.read().peak, 0.0f);
 }
 
-TEST_F (FaceAnimationFrames, DistanceGlidesTo80mInThirtyTwoFramesRepaintingCardAndTab)
+TEST_F (EditorFrames, DistanceGlidesTo80mInThirtyTwoFramesRepaintingCardAndTab)
 {
     setDistanceNormalised (1.0f);
 
@@ -88,7 +88,7 @@ TEST_F (FaceAnimationFrames, DistanceGlidesTo80mInThirtyTwoFramesRepaintingCardA
     }
 }
 
-TEST_F (FaceAnimationFrames, RockingRepaintsTheCardAlone)
+TEST_F (EditorFrames, RockingRepaintsTheCardAlone)
 {
     for (int f = 0; f < 60; ++f)
     {
@@ -137,12 +137,12 @@ void PrintTo (const HostBlocksCase& c, std::ostream* os)
         << (c.betweenReads ? ", a block published while the frame runs" : "");
 }
 
-class HostBlocks : public FaceAnimationFrames, public ::testing::WithParamInterface<HostBlocksCase>
+class HostBlocks : public EditorFrames, public ::testing::WithParamInterface<HostBlocksCase>
 {
 protected:
     void SetUp() override
     {
-        FaceAnimationFrames::SetUp();
+        EditorFrames::SetUp();
 
         int longestBlock = 1;
         for (const auto& period : GetParam().periods)
@@ -332,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P (Face, HostBlocks, ::testing::ValuesIn (hostBlocksCases
                                      + (row.param.betweenReads ? "BetweenReads" : "");
                           });
 
-TEST_F (FaceAnimationFrames, IdleFramesRequestNoRepaint)
+TEST_F (EditorFrames, IdleFramesRequestNoRepaint)
 {
     // Still parameter, no audio, over many frames of all lengths.
     const float frameTimes[] = { frameSeconds, 0.001f, 0.1f, 0.016f };
@@ -350,7 +350,7 @@ TEST_F (FaceAnimationFrames, IdleFramesRequestNoRepaint)
     EXPECT_TRUE (editor->repaints.empty());
 }
 
-TEST_F (FaceAnimationFrames, TheRunningTimerRequestsNoRepaintWhenIdle)
+TEST_F (EditorFrames, TheRunningTimerRequestsNoRepaintWhenIdle)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
 
@@ -358,7 +358,7 @@ TEST_F (FaceAnimationFrames, TheRunningTimerRequestsNoRepaintWhenIdle)
     EXPECT_TRUE (editor->repaints.empty());
 }
 
-TEST (FaceAnimationOpening, WhatPlayedBeforeTheEditorOpenedIsNotWaitedFor)
+TEST (EditorFramesOpening, WhatPlayedBeforeTheEditorOpenedIsNotWaitedFor)
 {
     // Ten seconds of blocks with no editor to take them, then an editor, one short block
     // and the host stops: the card lets go seven frames later, as after any short block.
@@ -380,7 +380,7 @@ TEST (FaceAnimationOpening, WhatPlayedBeforeTheEditorOpenedIsNotWaitedFor)
     EXPECT_EQ (framesHeld, 7);
 }
 
-TEST (FaceAnimationKnobMode, FramesOnlyEmptyThePeak)
+TEST (EditorFramesKnobMode, FramesOnlyEmptyThePeak)
 {
     EditorContext context;
     auto editor = context.makeEditor (qz::ArtSource {});
