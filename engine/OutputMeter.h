@@ -23,10 +23,24 @@ public:
         float peak = 0.0f;               // the largest block level since the last take
         std::uint16_t blocks = 0;        // blocks counted; wraps, compare only for equality
         std::uint16_t audioTenthsMs = 0; // the blocks' audio time since the last take, at most 6.5535 s
+        std::uint16_t longestBlockTenthsMs = 0; // the longest block the host said it would send
 
         /** How long the blocks since the last take play for. */
         float audioSeconds() const noexcept { return (float) audioTenthsMs * 1.0e-4f; }
+
+        /** How long the host may go between two blocks while playing: a host that asks
+            for a block once the last has played waits the last block's length, one that
+            fills a queue waits the next block's own, so either may wait the longest. */
+        float longestBlockSeconds() const noexcept { return (float) longestBlockTenthsMs * 1.0e-4f; }
     };
+
+    /** When the processor is prepared: the longest block the host will send, at the rate
+        (none when either is unknown). Apart from the word: it is a bound, not a part of
+        any block, so a reader may see it change between two of its reads. */
+    void setLongestBlock (int numSamples, double sampleRate) noexcept
+    {
+        longestBlock.store ((std::uint16_t) toTenthsMs (numSamples, sampleRate));
+    }
 
     /** Audio thread: folds a block's level into the peak with a maximum, adds its length
         (numSamples at sampleRate; none when the rate is unknown) and counts the block, in
@@ -50,26 +64,17 @@ public:
     /** Takes the peak and the audio time, leaving 0, together with the count, in one step. */
     Reading take() noexcept
     {
-        const auto reading = unpack (published.fetch_and (countMask));
-        afterRead();
+        auto reading = unpack (published.fetch_and (countMask));
+        reading.longestBlockTenthsMs = longestBlock.load();
         return reading;
     }
 
     /** Reads all three without taking. */
     Reading read() const noexcept
     {
-        const auto reading = unpack (published.load());
-        afterRead();
+        auto reading = unpack (published.load());
+        reading.longestBlockTenthsMs = longestBlock.load();
         return reading;
-    }
-
-    /** Test seam: the function is called after each read and take, on the reader's
-        thread, so that a test can publish blocks between two reads of one frame. */
-    using ReadHook = void (*) (void* context);
-    void setReadHookForTests (ReadHook hook, void* context) noexcept
-    {
-        readHook = hook;
-        readHookContext = context;
     }
 
 private:
@@ -102,15 +107,8 @@ private:
         return reading;
     }
 
-    void afterRead() const noexcept
-    {
-        if (readHook != nullptr)
-            readHook (readHookContext);
-    }
-
     std::atomic<std::uint64_t> published { 0 };
-    ReadHook readHook = nullptr; // the readers' side only; the audio thread never looks at it
-    void* readHookContext = nullptr;
+    std::atomic<std::uint16_t> longestBlock { 0 }; // tenths of a millisecond
 
     static_assert (std::atomic<std::uint64_t>::is_always_lock_free, "the audio thread must not take a lock");
 };

@@ -48,11 +48,16 @@ const juce::String TamselProcessor::getName() const
     return tamsel::identity::name;
 }
 
-void TamselProcessor::prepareToPlay (double sampleRate, int)
+void TamselProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     // The model sizes its buffers for the rate alone, so any block length is safe.
     street.prepare (sampleRate);
     street.snapToDistance ((double) distanceValue->load());
+
+    // The blocks' audio time is told at this rate: a host need not have told the base
+    // class its rate as well.
+    meterSampleRate = sampleRate;
+    outputMeter.setLongestBlock (maximumExpectedSamplesPerBlock, sampleRate);
     setLatencySamples (0);
 
     // A host may restore a session or set the distance after preparing and before the
@@ -154,7 +159,7 @@ void TamselProcessor::updateOutputMeter (float level, int numSamples)
     // One step: a frame taking the meter sees this block with its level and length, or
     // not at all. The length lets the face tell a host between two long blocks from one
     // that has stopped.
-    outputMeter.addBlock (level, numSamples, getSampleRate());
+    outputMeter.addBlock (level, numSamples, meterSampleRate);
 }
 
 double TamselProcessor::getTailLengthSeconds() const

@@ -68,6 +68,7 @@ private:
     std::atomic<float>* distanceValue = nullptr;  // "distance" in metres; set in the constructor
     StreetModel street;
     std::atomic<bool> snapAtNextBlock { false }; // set by prepareToPlay, taken by the first processed block
+    double meterSampleRate = 0.0;                // the rate prepared at; 0 before, when blocks carry no time
 
     // Lets tests put the model in states that no input can reach.
     friend struct TamselProcessorTestAccess;

@@ -1,5 +1,4 @@
 #include "FaceMotion.h"
-#include "FaceAnimation.h"
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +19,42 @@ constexpr float distanceThreshold = 0.0001f; // normalised: well under a pixel
 constexpr float tiltThresholdDegrees = 0.01f;
 } // namespace
 
+float smoothTowards (float current, float target, float dt, float tau)
+{
+    // A glide that took in a NaN would hold it for good: a target that is not a
+    // number is passed over, and a value that is not one lands on the target.
+    if (! std::isfinite (target))
+        return std::isfinite (current) ? current : 0.0f;
+
+    if (! std::isfinite (current))
+        return target;
+
+    const float result = (1.0f - std::exp (-dt / tau)) * (target - current) + current;
+    return std::abs (target - result) < 0.001f ? target : result;
+}
+
+float getFrameSeconds (double nowMs, double lastFrameMs)
+{
+    if (lastFrameMs > 0.0)
+        return (float) std::clamp ((nowMs - lastFrameMs) * 0.001, 0.001, 0.1);
+
+    return 1.0f / 30.0f;
+}
+
+bool hasAudioStopped (int framesWithoutBlock, float secondsWithoutBlock, float longestWaitSeconds)
+{
+    constexpr int minFrames = 7;              // about 0.23 s at 30 frames a second
+    constexpr float audioLateSeconds = 0.05f; // how late a busy audio thread may ask for a block
+
+    return framesWithoutBlock >= minFrames && secondsWithoutBlock > longestWaitSeconds + audioLateSeconds;
+}
+
+float getTargetLevel (float peak)
+{
+    const float dB = peak > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (peak)) : -100.0f;
+    return std::clamp ((dB + 42.0f) / 30.0f, 0.0f, 1.0f);
+}
+
 FaceMotion::FaceMotion (float distanceNormalised, std::uint16_t blocksSoFar, float fullLevelTilt)
     : fullLevelTiltDegrees (fullLevelTilt),
       smoothedDistance (distanceNormalised),
@@ -33,8 +68,8 @@ PoseChange FaceMotion::step (const OutputMeter::Reading& meter, float p, float d
     clock += dt;
 
     // Between two long host blocks the frames hold the last block's target instead of
-    // reading silence (which would make every block a new attack), until the audio the
-    // blocks carried has played and the next block is late.
+    // reading silence (which would make every block a new attack), until the host has
+    // gone without a block for longer than it waits for one while playing.
     if (meter.blocks != lastBlockCount)
     {
         // A host may split one period into blocks run back to back, and a frame may fall
@@ -52,7 +87,11 @@ PoseChange FaceMotion::step (const OutputMeter::Reading& meter, float p, float d
         staleFrames = std::min (staleFrames + 1, maxStaleFrames);
         secondsWithoutBlock = std::min (secondsWithoutBlock + dt, maxSecondsWithoutBlock);
 
-        if (hasAudioStopped (staleFrames, secondsWithoutBlock, pendingAudioSeconds))
+        // The next block may be as long as the longest the host sends, and a host that
+        // fills a queue asks for it only once room for all of it has freed up.
+        const auto longestWait = std::max (pendingAudioSeconds, meter.longestBlockSeconds());
+
+        if (hasAudioStopped (staleFrames, secondsWithoutBlock, longestWait))
             levelTarget = 0.0f;
     }
 

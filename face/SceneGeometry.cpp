@@ -8,6 +8,24 @@ constexpr float radiansPerDegree = 0.017453292f;
 constexpr float slitHalfPlaneLength = 4000.0f; // design px: beyond any window
 } // namespace
 
+SceneLayout readSceneLayout (const qz::ArtDescriptions& descriptions)
+{
+    const auto entry = [&descriptions] (const char* name) { return descriptions.getLayoutRect (name, {}); };
+
+    SceneLayout layout;
+    layout.card = entry ("tamsel");
+    layout.tab = entry ("tab");
+    layout.feet = entry ("feet").getPosition();
+    layout.railEnd = entry ("railEnd").getPosition();
+    layout.horizonY = entry ("horizon").getY();
+    layout.vanishingPoint = entry ("vp").getPosition();
+    layout.tabScaleAt8m = entry ("tabScale8").getY();
+    layout.slitA = entry ("slitA").getPosition();
+    layout.slitB = entry ("slitB").getPosition();
+    layout.bobDegrees = entry ("bob").getY();
+    return layout;
+}
+
 juce::AffineTransform getCardTransform (const SceneLayout& layout, float d, float tiltDegrees)
 {
     const auto feet = layout.feet;

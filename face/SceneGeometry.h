@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qz/ArtDescriptions.h"
 #include <juce_graphics/juce_graphics.h>
 
 namespace tamsel::face
@@ -20,6 +21,9 @@ struct SceneLayout
     juce::Point<float> slitA, slitB;      // the slit's ends in the near pavement
     float bobDegrees = 0.0f;              // "bob": the rocking amplitude at full level (the animation's)
 };
+
+/** The scene's layout entries of the art descriptions. */
+SceneLayout readSceneLayout (const qz::ArtDescriptions&);
 
 /** The card's transform for the normalised distance d (0 at 8 m, 1 at 80 m) and a
     tilt in degrees: turned about its feet, shrunk about them, and slid along the

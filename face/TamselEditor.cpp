@@ -1,8 +1,8 @@
 #include "TamselEditor.h"
-#include "FaceAnimation.h"
 #include "BinaryData.h"
 #include "DistanceParameter.h"
 #include "Identity.h"
+#include <cmath>
 
 namespace
 {
@@ -23,6 +23,16 @@ qz::ProductIdentity getTamselIdentity()
 {
     return { tamsel::identity::name, tamsel::identity::versionString, tamsel::identity::maker, tamsel::identity::makerUrl };
 }
+
+// The union of two areas, where an empty one adds nothing.
+juce::Rectangle<float> unionOf (juce::Rectangle<float> a, juce::Rectangle<float> b)
+{
+    if (a.getWidth() <= 0.0f || a.getHeight() <= 0.0f)
+        return b;
+    if (b.getWidth() <= 0.0f || b.getHeight() <= 0.0f)
+        return a;
+    return a.getUnion (b);
+}
 } // namespace
 
 TamselEditor::TamselEditor (TamselProcessor& p)
@@ -33,7 +43,7 @@ TamselEditor::TamselEditor (TamselProcessor& p)
 TamselEditor::TamselEditor (TamselProcessor& p, const qz::ArtSource& art)
     : qz::EditorBase (p, getTamselIdentity(), art, faceDesignWidth, faceDesignHeight),
       processor (p),
-      sceneLayout (readSceneLayout (skin.descriptions)),
+      sceneLayout (tamsel::face::readSceneLayout (skin.descriptions)),
       knob (p.parameters, tamsel::distance::parameterId, "Distance"),
       // The meter is taken, so that the first frame sees only the blocks played since the
       // editor opened: what played while none was open is not waited for.
@@ -54,14 +64,7 @@ TamselEditor::TamselEditor (TamselProcessor& p, const qz::ArtSource& art)
     addChildComponent (readout);
     readout.setVisible (false);
 
-    const auto onFrame = [this]
-    {
-        const auto now = juce::Time::getMillisecondCounterHiRes();
-        const auto dt = tamsel::face::getFrameSeconds (now, lastFrameMs);
-        lastFrameMs = now;
-        advance (dt);
-    };
-    frameTimer.callback = onFrame;
+    frameTimer.callback = [this] { onFrame(); };
     frameTimer.startTimerHz (30);
 
     setUpWindow();
@@ -69,15 +72,17 @@ TamselEditor::TamselEditor (TamselProcessor& p, const qz::ArtSource& art)
 
 TamselEditor::~TamselEditor()
 {
-    // No frame may run on a half-destroyed editor, and the look and feel goes before
-    // the pull tab that uses it.
+    // No frame may run on a half-destroyed editor. The pull tab and the knob each end a
+    // drag still held when they go.
     frameTimer.stopTimer();
+}
 
-    // A drag still held on the tab when the window closes ends here, while its attachment
-    // is there to tell the host: its release will never come. The knob ends its own.
-    pullTab.endDrag();
+void TamselEditor::setUpPullTab()
+{
+    if (auto* distance = processor.parameters.getParameter (tamsel::distance::parameterId))
+        pullTab.setUp (*distance, knob.slider);
 
-    pullTab.setLookAndFeel (nullptr);
+    addAndMakeVisible (pullTab);
 }
 
 float TamselEditor::readDistance (float fallback) const
@@ -131,7 +136,80 @@ juce::Rectangle<int> TamselEditor::designToComponent (juce::Rectangle<float> des
     return designArea.transformedBy (getDesignTransform()).getSmallestIntegerContainer();
 }
 
+// The frames: the card's motion is stepped with what the processor has played and the
+// distance; each frame repaints only what moved, and nothing when nothing did.
+
+void TamselEditor::onFrame()
+{
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    const auto dt = tamsel::face::getFrameSeconds (now, lastFrameMs);
+    lastFrameMs = now;
+    advance (dt);
+}
+
+void TamselEditor::advance (float dt)
+{
+    // Read once a frame: the peak of exactly the blocks counted, with their length.
+    // Emptied in the knob mode too, so the audio side's maximum restarts every frame.
+    const auto meter = processor.outputMeter.take();
+
+    if (! hasFaceArt())
+        return;
+
+    const auto change = motion.step (meter, readDistance (motion.smoothedDistance), dt);
+
+    if (! change.redraw)
+        return;
+
+    using namespace tamsel::face;
+    const auto before = change.before;
+    const auto after = change.after;
+    repaintScene (designToComponent (unionOf (getCardBounds (sceneLayout, before.distance, before.tiltDegrees),
+                                              getCardBounds (sceneLayout, after.distance, after.tiltDegrees))));
+
+    if (change.distanceMoved)
+        repaintScene (designToComponent (unionOf (getTabBounds (sceneLayout, before.distance),
+                                                  getTabBounds (sceneLayout, after.distance))));
+}
+
 void TamselEditor::repaintScene (juce::Rectangle<int> area)
 {
     repaint (area);
+}
+
+// The street scene: the panel (drawn by the base), the card in perspective and the tab
+// coming out of its slit.
+
+void TamselEditor::drawLayer (juce::Graphics& g, const juce::String& name, const juce::AffineTransform& transform) const
+{
+    auto* image = skin.findImage (name);
+    const auto area = skin.descriptions.getLayoutRect (name, {});
+
+    if (image == nullptr || image->maxScale <= 0 || area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
+        return;
+
+    juce::Graphics::ScopedSaveState saved (g);
+
+    // The picture's own density on screen picks its 1x, 2x or 3x source: a far,
+    // small card comes from the 1x picture.
+    const auto imageScale = std::sqrt (std::abs (transform.getDeterminant())) * skin.getImageScale (g);
+
+    g.addTransform (transform.followedBy (getDesignTransform()));
+    image->drawImage (g, area, imageScale, juce::RectanglePlacement::stretchToFit);
+}
+
+void TamselEditor::paint (juce::Graphics& g)
+{
+    qz::EditorBase::paint (g);
+
+    if (! hasFaceArt())
+        return;
+
+    using namespace tamsel::face;
+    drawLayer (g, "tamsel", getCardTransform (sceneLayout, motion.shownDistance, motion.shownBob));
+
+    // The tab shows only on its side of the slit: the rest of it is under the pavement.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (getSlitClipPath (sceneLayout), getDesignTransform());
+    drawLayer (g, "tab", getTabTransform (sceneLayout, motion.shownDistance));
 }

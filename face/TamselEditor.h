@@ -2,12 +2,11 @@
 
 #include "TamselProcessor.h"
 #include "FaceMotion.h"
+#include "PullTab.h"
 #include "SceneGeometry.h"
 #include "qz/EditorBase.h"
-#include "qz/GestureSlider.h"
 #include "qz/Widgets.h"
 #include <functional>
-#include <memory>
 
 /** The plug-in's window: a pop-up-book street in which the performer card stands at
     the distance, rocks with the output level, and moves when the paper tab is pulled
@@ -39,12 +38,8 @@ public:
     /** The smallest whole-pixel component rectangle that holds a design rectangle. */
     juce::Rectangle<int> designToComponent (juce::Rectangle<float> designArea) const;
 
-    // The scene, in design pixels, for the normalised distance d and a tilt in degrees.
-    juce::AffineTransform getCardTransform (float d, float tiltDegrees) const;
-    juce::AffineTransform getTabTransform (float d) const;
-    juce::Path getSlitClipPath() const;
-    juce::Rectangle<float> getCardBounds (float d, float tiltDegrees) const;
-    juce::Rectangle<float> getTabBounds (float d) const;
+    /** The scene's layout, read once from the art: it is fixed for the editor's life. */
+    const tamsel::face::SceneLayout& getSceneLayout() const { return sceneLayout; }
 
     /** Draws the picture of that name in its layout rectangle under the transform
         followed by the design transform; nothing when either is missing. */
@@ -55,23 +50,6 @@ public:
 
     /** The card's motion, as the frames left it. */
     const tamsel::face::FaceMotion& getMotion() const { return motion; }
-
-    /** Draws only the focus ring when the slider has the keyboard focus: the tab the
-        user sees is a picture painted by the editor. */
-    struct Blank : public juce::LookAndFeel_V4
-    {
-        void drawLinearSlider (juce::Graphics&, int, int, int, int, float, float, float,
-                               juce::Slider::SliderStyle, juce::Slider&) override;
-    };
-
-    /** The invisible slider over the paper tab. Its presses and drags are mirrored
-        top to bottom, so pulling the tab down (out, towards the viewer) raises the
-        distance; its arrow keys reach the host as gestures. */
-    struct PullTab : public qz::GestureSlider
-    {
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseDrag (const juce::MouseEvent&) override;
-    };
 
     /** The frame timer. */
     struct Timed : public juce::Timer
@@ -87,8 +65,8 @@ public:
 
 private:
     void setUpPullTab();
+    void onFrame();
     float readDistance (float fallback) const; // the parameter's normalised value
-    static tamsel::face::SceneLayout readSceneLayout (const qz::ArtDescriptions&);
 
     /** Where each frame's repaint requests go; a test can watch them here. */
     virtual void repaintScene (juce::Rectangle<int> area);
@@ -97,9 +75,7 @@ private:
     const tamsel::face::SceneLayout sceneLayout; // read once: the art is fixed for the editor's life
     qz::Knob knob;
     qz::DevReadout readout;
-    Blank blankLookAndFeel;
-    PullTab pullTab;
-    std::unique_ptr<juce::SliderParameterAttachment> pullTabAttachment;
+    tamsel::face::PullTab pullTab;
     tamsel::face::FaceMotion motion;
     double lastFrameMs = 0.0;
     Timed frameTimer;

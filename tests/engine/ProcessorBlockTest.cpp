@@ -173,6 +173,54 @@ TEST_P (BlockLength, ReachesTheMeterWithTheLevelAndIsTakenWithIt)
 INSTANTIATE_TEST_SUITE_P (ProcessorBlock, BlockLength, testing::ValuesIn (blockLengthCases),
                           [] (const auto& row) { return std::string (row.param.name); });
 
+// A block's audio time is told at the rate the processor was prepared at, however the
+// host told the rate: a harness may call prepareToPlay alone, and a host may have told the
+// base class an older rate.
+struct MeterRateCase
+{
+    const char* name;
+    double toldRate; // what the host told the base class first; 0 for nothing
+    std::vector<double> preparedRates;
+};
+
+void PrintTo (const MeterRateCase& c, std::ostream* os) { *os << c.name; }
+
+const MeterRateCase meterRateCases[] = {
+    { "prepareToPlayAlone", 0.0, { 48000.0 } },
+    { "baseClassToldAnotherRate", 44100.0, { 48000.0 } },
+    { "preparedAgainAtANewRate", 0.0, { 96000.0, 48000.0 } },
+};
+
+class MeterRate : public testing::TestWithParam<std::tuple<MeterRateCase, Path>>
+{
+};
+
+TEST_P (MeterRate, BlockTimeIsToldAtThePreparedRate)
+{
+    const auto& [c, path] = GetParam();
+    TamselProcessor processor;
+
+    if (c.toldRate > 0.0)
+        processor.setRateAndBufferSizeDetails (c.toldRate, 4800);
+
+    for (const auto rate : c.preparedRates)
+        processor.prepareToPlay (rate, 4800);
+
+    juce::AudioBuffer<float> buffer (2, 4800);
+    fillWithConstant (buffer, 0.25f);
+    runBlock (processor, path, buffer);
+
+    EXPECT_EQ (processor.outputMeter.read().audioTenthsMs, 1000u); // 0.1 s at 48 kHz
+}
+
+INSTANTIATE_TEST_SUITE_P (ProcessorBlock, MeterRate,
+                          testing::Combine (testing::ValuesIn (meterRateCases), testing::Values (Path::processed, Path::bypassed)),
+                          [] (const auto& row)
+                          {
+                              return std::string (std::get<0> (row.param).name)
+                                     + (std::get<1> (row.param) == Path::processed ? "Processed" : "Bypassed");
+                          });
+
 TEST_P (BothPaths, MeterHoldsTheLoudestBlockUntilTheFaceTakesIt)
 {
     auto processor = makePreparedProcessor();

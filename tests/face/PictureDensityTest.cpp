@@ -141,8 +141,8 @@ TEST_P (PictureDensity, EachLayerComesFromTheDensityItHasOnScreen)
     const juce::Rectangle<float> cardArea (403.0f, 190.0f, 104.0f, 167.0f), tabArea (461.0f, 366.0f, 131.0f, 151.0f);
     const juce::Point<float> spots[] = {
         { 100.0f, 100.0f },
-        cardArea.getCentre().transformedBy (editor->getCardTransform (d, 0.0f)),
-        juce::Point<float> (tabArea.getCentreX(), tabArea.getY() + 0.85f * tabArea.getHeight()).transformedBy (editor->getTabTransform (d)),
+        cardArea.getCentre().transformedBy (tamsel::face::getCardTransform (editor->getSceneLayout(), d, 0.0f)),
+        juce::Point<float> (tabArea.getCentreX(), tabArea.getY() + 0.85f * tabArea.getHeight()).transformedBy (tamsel::face::getTabTransform (editor->getSceneLayout(), d)),
     };
     const int expected[] = { c.panel, c.card, c.tab };
 

@@ -9,7 +9,7 @@ struct TamselEditorProbe
 {
     static double lastFrameMs (const TamselEditor& e) { return e.lastFrameMs; }
     static bool timerRunning (const TamselEditor& e) { return e.frameTimer.isTimerRunning(); }
-    static TamselEditor::PullTab& pullTab (TamselEditor& e) { return e.pullTab; }
+    static tamsel::face::PullTab& pullTab (TamselEditor& e) { return e.pullTab; }
     static qz::Knob& knob (TamselEditor& e) { return e.knob; }
 };
 

@@ -177,6 +177,87 @@ void writePng (const juce::Image& image, const juce::String& name)
     juce::PNGImageFormat().writeImageToStream (image, stream);
 }
 
+int pixelsDiffering (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += differs (a.getPixelAt (x, y), b.getPixelAt (x, y)) ? 1 : 0;
+    return count;
+}
+
+// What the window shows of the area once it is as wanted. The window's repaints reach the
+// screen through the message loop; a hang guard, not a measure of time.
+template <typename Wanted>
+juce::Image shownOnce (juce::Component& window, juce::Rectangle<int> area, Wanted&& isWanted)
+{
+    auto shown = readWindowPixels (window, area);
+    for (int i = 0; i < 100 && ! isWanted (shown); ++i)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        shown = readWindowPixels (window, area);
+    }
+    return shown;
+}
+
+// What the window shows of the area once it is painted and no longer changing.
+juce::Image shownOnceSettled (juce::Component& window, juce::Rectangle<int> area)
+{
+    juce::Image previous;
+    return shownOnce (window, area, [&] (const juce::Image& shown)
+    {
+        const auto painted = shown.isValid() && shown.getPixelAt (0, 0) != juce::Colours::black;
+        const auto same = painted && previous.isValid() && pixelsDiffering (shown, previous) == 0;
+        previous = shown;
+        return same;
+    });
+}
+
+// A click on the pull tab gives it the focus without a ring around its whole area, mostly
+// empty pavement; the ring shows when the focus comes from the keyboard.
+TEST (PullTabFocusRing, ShowsAfterTabNotAfterAClick)
+{
+    TAMSEL_NEED_VIRTUAL_DISPLAY();
+
+    EditorContext context;
+    auto editor = context.makeEditor();
+    editor->setTopLeftPosition (40, 40);
+    editor->addToDesktop (0);
+    editor->setSize (720, 540);
+    editor->setVisible (true);
+    auto& tab = Probe::pullTab (*editor);
+    const auto tabArea = editor->getLocalArea (&tab, tab.getLocalBounds());
+
+    const auto unfocused = shownOnceSettled (*editor, tabArea);
+    ASSERT_TRUE (unfocused.isValid());
+
+    ASSERT_TRUE (pointerTo (tab.getScreenBounds().getCentre()));
+    ASSERT_TRUE (pointer ({ "click", "1" }));
+    ASSERT_TRUE (runUntil ([&] { return tab.hasKeyboardFocus (false); })) << "the click gave the tab no focus";
+    runFor (100); // a ring would be on the screen by now
+    const auto clicked = shownOnceSettled (*editor, tabArea);
+    EXPECT_EQ (pixelsDiffering (clicked, unfocused), 0) << "a ring after a click";
+
+    // Away with Tab and back with Shift+Tab: the focus came from the keyboard.
+    ASSERT_TRUE (pointer ({ "key", "Tab" }));
+    ASSERT_TRUE (runUntil ([&] { return ! tab.hasKeyboardFocus (false); })) << "Tab left the focus on the tab";
+    ASSERT_TRUE (pointer ({ "key", "shift+Tab" }));
+    ASSERT_TRUE (runUntil ([&] { return tab.hasKeyboardFocus (false); })) << "Shift+Tab did not bring the focus back";
+    const auto tabbed = shownOnce (*editor, tabArea, [&] (const juce::Image& shown) { return pixelsDiffering (shown, unfocused) > 0; });
+    EXPECT_GT (pixelsDiffering (tabbed, unfocused), tabArea.getWidth()) << "no ring after Tab";
+
+    // A click on it hides the ring again.
+    ASSERT_TRUE (pointer ({ "click", "1" }));
+    const auto clickedAgain = shownOnce (*editor, tabArea, [&] (const juce::Image& shown) { return pixelsDiffering (shown, unfocused) == 0; });
+    EXPECT_EQ (pixelsDiffering (clickedAgain, unfocused), 0) << "the ring stayed after a click";
+
+    writePng (clicked, "pull-tab-focus-after-click.png");
+    writePng (tabbed, "pull-tab-focus-after-tab.png");
+
+    editor.reset();
+    (void) pointerTo ({ 1900, 1060 });
+}
+
 
 // While the value is typed into the knob's text box, the box shows its own accent outline
 // and the knob's focus ring is not drawn: the knob looks as it does unfocused.
@@ -199,36 +280,9 @@ TEST (KnobFocusRing, IsNotDrawnWhileTheTextBoxIsEdited)
 
     // The knob above its text box, where the ring goes.
     const auto knobArea = editor->getLocalArea (&slider, slider.getLocalBounds().withTrimmedBottom (textBox->getHeight()));
-    const auto pixelsDiffering = [&] (const juce::Image& a, const juce::Image& b)
-    {
-        int count = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                count += differs (a.getPixelAt (x, y), b.getPixelAt (x, y)) ? 1 : 0;
-        return count;
-    };
-    // The window's repaints reach the screen through the message loop; a hang guard, not
-    // a measure of time.
-    const auto shownOnceItSettles = [&] (auto&& isWanted)
-    {
-        auto shown = readWindowPixels (*editor, knobArea);
-        for (int i = 0; i < 100 && ! isWanted (shown); ++i)
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-            shown = readWindowPixels (*editor, knobArea);
-        }
-        return shown;
-    };
+    const auto shownOnceItSettles = [&] (auto&& isWanted) { return shownOnce (*editor, knobArea, isWanted); };
 
-    // Painted, and no longer changing.
-    juce::Image previous;
-    const auto unfocused = shownOnceItSettles ([&] (const juce::Image& shown)
-    {
-        const auto painted = shown.isValid() && shown.getPixelAt (0, 0) != juce::Colours::black;
-        const auto same = painted && previous.isValid() && pixelsDiffering (shown, previous) == 0;
-        previous = shown;
-        return same;
-    });
+    const auto unfocused = shownOnceSettled (*editor, knobArea);
     ASSERT_TRUE (unfocused.isValid());
 
     // A click on the knob gives it the focus; the tab key then opens its text box.

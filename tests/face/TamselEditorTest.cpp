@@ -273,16 +273,18 @@ INSTANTIATE_TEST_SUITE_P (Face, LostDrag, ::testing::ValuesIn (lostDragCases),
 TEST_F (FaceEditor, SceneComesFromTheEmbeddedLayout)
 {
     auto editor = makeEditor();
+    using namespace tamsel::face;
+    const auto& layout = editor->getSceneLayout();
 
-    const auto card = editor->getCardBounds (0.0f, 0.0f);
+    const auto card = getCardBounds (layout, 0.0f, 0.0f);
     EXPECT_EQ (card, juce::Rectangle<float> (401.5f, 188.5f, 107.0f, 170.0f));
-    const auto farCard = editor->getCardBounds (1.0f, 0.0f);
+    const auto farCard = getCardBounds (layout, 1.0f, 0.0f);
     EXPECT_NEAR (farCard.getX(), 408.79f - 1.5f, 0.01f);
     EXPECT_NEAR (farCard.getBottom(), 287.9f + (357.0f - 347.07f) * 0.4442f + 1.5f, 0.01f);
-    EXPECT_EQ (editor->getTabBounds (1.0f), juce::Rectangle<float> (460.0f, 365.0f, 133.0f, 153.0f));
-    EXPECT_NEAR (std::sqrt (editor->getTabTransform (0.0f).getDeterminant()), 0.6085f, 1.0e-5f);
-    EXPECT_TRUE (editor->getSlitClipPath().contains ({ 526.5f, 441.5f }));
-    EXPECT_FALSE (editor->getSlitClipPath().contains ({ 486.75f, 369.0f }));
+    EXPECT_EQ (getTabBounds (layout, 1.0f), juce::Rectangle<float> (460.0f, 365.0f, 133.0f, 153.0f));
+    EXPECT_NEAR (std::sqrt (getTabTransform (layout, 0.0f).getDeterminant()), 0.6085f, 1.0e-5f);
+    EXPECT_TRUE (getSlitClipPath (layout).contains ({ 526.5f, 441.5f }));
+    EXPECT_FALSE (getSlitClipPath (layout).contains ({ 486.75f, 369.0f }));
 }
 
 struct DesignMappingCase

@@ -29,46 +29,48 @@ bool differs (juce::Colour a, juce::Colour b)
     return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 6;
 }
 
+// Window sizes by distances. The 1008 wide window is the first on a 1920 x 1080 screen:
+// the panel at a scale of 0.7 from its 2x picture.
+struct WindowSize
+{
+    int width, height;
+};
+
+const WindowSize windowSizes[] = { { 720, 540 }, { 1008, 756 }, { 1080, 810 }, { 1440, 1080 } };
+const float shotMetres[] = { 8.0f, 16.0f, 80.0f };
+
 struct ShotCase
 {
-    const char* name;
+    std::string name;
     int width, height;
     float metres;
 };
 
-void PrintTo (const ShotCase& c, std::ostream* os) { *os << c.name; }
+ShotCase makeShotCase (const std::tuple<WindowSize, float>& row)
+{
+    const auto [size, metres] = row;
+    return { "w" + std::to_string (size.width) + "at" + std::to_string ((int) metres) + "m", size.width, size.height, metres };
+}
 
-const ShotCase shotCases[] = {
-    { "w720at8m", 720, 540, 8.0f },
-    { "w720at16m", 720, 540, 16.0f },
-    { "w720at80m", 720, 540, 80.0f },
-    // The first window on a 1920 x 1080 screen: the panel at a scale of 0.7 from its 2x picture.
-    { "w1008at8m", 1008, 756, 8.0f },
-    { "w1008at16m", 1008, 756, 16.0f },
-    { "w1008at80m", 1008, 756, 80.0f },
-    { "w1080at8m", 1080, 810, 8.0f },
-    { "w1080at16m", 1080, 810, 16.0f },
-    { "w1080at80m", 1080, 810, 80.0f },
-    { "w1440at8m", 1440, 1080, 8.0f },
-    { "w1440at16m", 1440, 1080, 16.0f },
-    { "w1440at80m", 1440, 1080, 80.0f },
-};
+void PrintTo (const std::tuple<WindowSize, float>& row, std::ostream* os) { *os << makeShotCase (row).name; }
 
-class FaceWindow : public ::testing::TestWithParam<ShotCase>, public EditorContext
+class FaceWindow : public ::testing::TestWithParam<std::tuple<WindowSize, float>>, public EditorContext
 {
 protected:
+    ShotCase shot() const { return makeShotCase (GetParam()); }
+
     void SetUp() override
     {
         TAMSEL_NEED_VIRTUAL_DISPLAY();
 
-        setDistanceMetres (GetParam().metres);
+        setDistanceMetres (shot().metres);
         editor.reset (processor.createEditor());
         face = dynamic_cast<TamselEditor*> (editor.get());
         ASSERT_NE (face, nullptr);
         ASSERT_TRUE (face->hasFaceArt()) << "the plug-in opened the knob, not the face";
 
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor->setSize (GetParam().width, GetParam().height);
+        editor->setSize (shot().width, shot().height);
         editor->setVisible (true);
     }
 
@@ -84,7 +86,7 @@ protected:
 
 TEST_P (FaceWindow, CardStandsInItsSlotAndTheTabComesOutOfTheSlit)
 {
-    const auto& c = GetParam();
+    const auto c = shot();
     const auto d = distanceParameter().getValue();
     const auto bounds = editor->getLocalBounds();
 
@@ -103,10 +105,11 @@ TEST_P (FaceWindow, CardStandsInItsSlotAndTheTabComesOutOfTheSlit)
     // The whole window as the user sees it, with the logo badge, for a person to look at.
     writePng (editor->createComponentSnapshot (bounds), juce::String ("face-") + c.name + ".png");
 
-    const auto card = face->designToComponent (face->getCardBounds (d, 0.0f));
-    const auto tab = face->designToComponent (face->getTabBounds (d));
+    const auto& layout = face->getSceneLayout();
+    const auto card = face->designToComponent (tamsel::face::getCardBounds (layout, d, 0.0f));
+    const auto tab = face->designToComponent (tamsel::face::getTabBounds (layout, d));
     const auto toDesign = face->getDesignTransform().inverted();
-    const auto slit = face->getSlitClipPath();
+    const auto slit = tamsel::face::getSlitClipPath (layout);
 
     const juce::Image::BitmapData panelPixels (panel, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData scenePixels (scene, juce::Image::BitmapData::readOnly);
@@ -139,7 +142,7 @@ TEST_P (FaceWindow, CardStandsInItsSlotAndTheTabComesOutOfTheSlit)
     }
 
     const auto designPixelArea = face->getDesignScale() * face->getDesignScale();
-    const auto cardArea = face->getCardBounds (d, 0.0f).getWidth() * face->getCardBounds (d, 0.0f).getHeight() * designPixelArea;
+    const auto cardArea = tamsel::face::getCardBounds (layout, d, 0.0f).getWidth() * tamsel::face::getCardBounds (layout, d, 0.0f).getHeight() * designPixelArea;
 
     EXPECT_EQ (strayPixels, 0) << "the scene drew outside the card's and the tab's bounds";
     EXPECT_GT ((float) cardPixels, 0.25f * cardArea) << "the card is missing from its place";
@@ -153,8 +156,8 @@ TEST_P (FaceWindow, CardStandsInItsSlotAndTheTabComesOutOfTheSlit)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Face, FaceWindow, ::testing::ValuesIn (shotCases),
-                          [] (const auto& row) { return std::string (row.param.name); });
+INSTANTIATE_TEST_SUITE_P (Face, FaceWindow, ::testing::Combine (::testing::ValuesIn (windowSizes), ::testing::ValuesIn (shotMetres)),
+                          [] (const auto& row) { return makeShotCase (row.param).name; });
 
 TEST (FaceWindowLogo, BadgeSitsAtItsMarkAndOpensTheAboutPanel)
 {
@@ -222,7 +225,11 @@ TEST_P (FocusRing, ShowsInTheAccentColourAroundTheFocusedControl)
 
     (void) snapshot(); // the scene's cached copy is made
     const auto unfocused = snapshot();
+    // The focus as the keyboard brings it: away with Tab and back with Shift+Tab.
     control.grabKeyboardFocus();
+    control.moveKeyboardFocusToSibling (true);
+    ASSERT_FALSE (control.hasKeyboardFocus (false));
+    juce::Component::getCurrentlyFocusedComponent()->moveKeyboardFocusToSibling (false);
     ASSERT_TRUE (control.hasKeyboardFocus (false));
     const auto focused = snapshot();
     editor->removeFromDesktop();

@@ -19,9 +19,8 @@ class AboutPanelLayoutTest : public ::testing::TestWithParam<ColumnCase>
 TEST_P (AboutPanelLayoutTest, CentresTheColumn)
 {
     const auto& row = GetParam();
-    TestProcessor processor;
-    BareEditor editor (processor, ArtSet::logoOnly);
-    editor.setSize (row.width, row.height);
+    SizedEditor<> sized (ArtSet::logoOnly, row.width, row.height);
+    auto& editor = sized.editor;
     editor.showAbout();
 
     auto* panel = editor.getAboutPanel();
@@ -110,9 +109,8 @@ TEST (AboutPanel, WebButtonOpensNoPageButAnHttpsOne)
 
 TEST (AboutPanel, BadgeShowsTheSamePanelAgainAfterClose)
 {
-    TestProcessor processor;
-    BareEditor editor (processor, ArtSet::logoOnly);
-    editor.setSize (720, 540);
+    SizedEditor<> sized (ArtSet::logoOnly, 720, 540);
+    auto& editor = sized.editor;
     ASSERT_EQ (editor.getAboutPanel(), nullptr) << "made on the first click only";
 
     auto& badge = const_cast<qz::EditorBase::LogoBadge&> (editor.getLogoBadge());

@@ -20,9 +20,8 @@ class DesignAreaTest : public ::testing::TestWithParam<DesignAreaCase>
 TEST_P (DesignAreaTest, LetterboxesTheDesignInTheWindow)
 {
     const auto& row = GetParam();
-    TestProcessor processor;
-    BareEditor editor (processor, ArtSet::none);
-    editor.setSize (row.windowWidth, row.windowHeight);
+    SizedEditor<> sized (ArtSet::none, row.windowWidth, row.windowHeight);
+    auto& editor = sized.editor;
 
     EXPECT_EQ (editor.getDesignArea(), row.designArea);
     EXPECT_FLOAT_EQ (editor.getDesignScale(), row.designScale);
@@ -141,9 +140,8 @@ class HeaderTest : public ::testing::TestWithParam<HeaderCase>
 TEST_P (HeaderTest, PlacesTitleVersionRuleAndBadge)
 {
     const auto& row = GetParam();
-    TestProcessor processor;
-    BareEditor editor (processor, row.art);
-    editor.setSize (row.windowWidth, row.windowHeight);
+    SizedEditor<> sized (row.art, row.windowWidth, row.windowHeight);
+    auto& editor = sized.editor;
 
     EXPECT_EQ (editor.getLogoBadge().isVisible(), row.badgeVisible);
 
@@ -221,15 +219,14 @@ INSTANTIATE_TEST_SUITE_P (EditorBase, ContentTest,
 
 TEST (EditorBase, BadgeFollowsTheLogoArtOnEveryLayoutPass)
 {
-    TestProcessor processor;
-    BareEditor withLogo (processor, ArtSet::full);
-    withLogo.setSize (1080, 810);
+    SizedEditor<> sized (ArtSet::full, 1080, 810);
+    auto& withLogo = sized.editor;
     EXPECT_TRUE (withLogo.getLogoBadge().isVisible());
     EXPECT_EQ (withLogo.getLogoBadge().getBounds(), juce::Rectangle<int> (1005, 735, 66, 66));
     EXPECT_EQ (withLogo.getLogoBadge().getName(), "Example Works");
     EXPECT_EQ (withLogo.getLogoBadge().getTitle(), "Example Works");
 
-    BareEditor withoutLogo (processor, ArtSet::panelOnly);
+    BareEditor withoutLogo (sized.processor, ArtSet::panelOnly);
     withoutLogo.setSize (720, 540);
     EXPECT_FALSE (withoutLogo.getLogoBadge().isVisible());
 }
@@ -404,9 +401,8 @@ TEST (EditorBase, KnobsBuiltBeforeTheWindowTakeTheLook)
 // Pixels of the header: the bold name at the left, the rule under it up to the badge.
 TEST (EditorBase, PaintsTheHeaderWithoutPanelArt)
 {
-    TestProcessor processor;
-    BareEditor editor (processor, ArtSet::logoOnly);
-    editor.setSize (720, 540);
+    SizedEditor<> sized (ArtSet::logoOnly, 720, 540);
+    auto& editor = sized.editor;
     const auto image = paintToImage (editor);
 
     // The rule at y 30 runs from 12 to 678, six pixels short of the badge at 684.
@@ -446,9 +442,8 @@ TEST (EditorBase, PaintsTheHeaderWithoutPanelArt)
 // towards the corners.
 TEST (EditorBase, PaintsPanelOverDarkenedBackdrop)
 {
-    TestProcessor processor;
-    BareEditor editor (processor, ArtSet::full);
-    editor.setSize (1000, 600);
+    SizedEditor<> sized (ArtSet::full, 1000, 600);
+    auto& editor = sized.editor;
     const auto image = paintToImage (editor);
 
     auto* panel = editor.getSkin().panel;
@@ -480,9 +475,8 @@ TEST (EditorBase, ReleasesDecodedArtAndTellsTheSubclass)
         void artImagesReleased() override { ++released; }
     };
 
-    TestProcessor processor;
-    Editor editor (processor, ArtSet::full);
-    editor.setSize (720, 540);
+    SizedEditor<Editor> sized (ArtSet::full, 720, 540);
+    auto& editor = sized.editor;
     paintToImage (editor);
 
     auto* panel = editor.getSkin().panel;
@@ -500,9 +494,8 @@ TEST (EditorBase, ReleasesDecodedArtAndTellsTheSubclass)
 
 TEST (EditorBase, LogoBadgePaintsItsStates)
 {
-    TestProcessor processor;
-    BareEditor editor (processor, ArtSet::full);
-    editor.setSize (720, 540);
+    SizedEditor<> sized (ArtSet::full, 720, 540);
+    auto& editor = sized.editor;
 
     auto& badge = const_cast<qz::EditorBase::LogoBadge&> (editor.getLogoBadge());
     badge.setBounds (0, 0, 44, 44);
@@ -532,7 +525,7 @@ TEST (EditorBase, LogoBadgePaintsItsStates)
     EXPECT_GT (hovered.getPixelAt (22, 22).getBrightness(), up.getPixelAt (22, 22).getBrightness());
 
     // Without logo art the badge draws nothing.
-    BareEditor bare (processor, ArtSet::none);
+    BareEditor bare (sized.processor, ArtSet::none);
     auto& bareBadge = const_cast<qz::EditorBase::LogoBadge&> (bare.getLogoBadge());
     bareBadge.setBounds (0, 0, 44, 44);
     juce::Image nothing (juce::Image::ARGB, 44, 44, true);
@@ -560,9 +553,8 @@ TEST (EditorBase, TheLastEditorFreesTheCache)
 // On a screen of 1.5 physical pixels per pixel the art is drawn from its 2x pictures.
 TEST (EditorBase, HighDensityScreenDrawsTheTwiceSizedPanel)
 {
-    TestProcessor processor;
-    BareEditor editor (processor, ArtSet::full);
-    editor.setSize (720, 540);
+    SizedEditor<> sized (ArtSet::full, 720, 540);
+    auto& editor = sized.editor;
     paintToImage (editor, 1.5f);
 
     auto* panel = editor.getSkin().panel;

@@ -69,9 +69,8 @@ class EditorScreenshotTest : public ::testing::TestWithParam<ShotCase>
 TEST_P (EditorScreenshotTest, RendersForReview)
 {
     const auto& row = GetParam();
-    TestProcessor processor;
-    DemoEditor editor (processor, row.art);
-    editor.setSize (row.width, row.height);
+    SizedEditor<DemoEditor> sized (row.art, row.width, row.height);
+    auto& editor = sized.editor;
 
     if (row.showAbout)
         editor.showAbout();

@@ -91,6 +91,21 @@ public:
     }
 };
 
+/** A test processor and an editor on it (by default the bare one) with the art set, at
+    a size. */
+template <typename Editor = BareEditor>
+struct SizedEditor
+{
+    SizedEditor (ArtSet set, int width, int height)
+        : editor (processor, set)
+    {
+        editor.setSize (width, height);
+    }
+
+    TestProcessor processor;
+    Editor editor;
+};
+
 /** Names a table row after its rowName field. */
 struct RowName
 {

@@ -602,9 +602,8 @@ class ComboPopupTest : public ::testing::TestWithParam<ComboCase>
 TEST_P (ComboPopupTest, OpensFromTheFirstItemWhenTheListFits)
 {
     const auto& row = GetParam();
-    TestProcessor processor;
-    BareEditor editor (processor, ArtSet::none);
-    editor.setSize (400, row.editorHeight);
+    SizedEditor<> sized (ArtSet::none, 400, row.editorHeight);
+    auto& editor = sized.editor;
 
     juce::Component holder;
     juce::ComboBox box;

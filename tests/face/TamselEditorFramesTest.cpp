@@ -2,7 +2,7 @@
 // and the card's motion with the blocks a host really sends. Frames are driven with
 // chosen frame times, never by the clock.
 #include "EditorContext.h"
-#include "face/FaceAnimation.h"
+#include "face/FaceMotion.h"
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -11,7 +11,7 @@ namespace
 using Probe = TamselEditorProbe;
 constexpr float frameSeconds = 1.0f / 30.0f;
 
-class FaceAnimationFrames : public ::testing::Test, public EditorContext
+class EditorFrames : public ::testing::Test, public EditorContext
 {
 protected:
     void SetUp() override
@@ -39,20 +39,23 @@ protected:
 
     juce::Rectangle<int> expectedCardRepaint (float oldD, float oldTilt, float newD, float newTilt) const
     {
-        return editor->designToComponent (editor->getCardBounds (oldD, oldTilt).getUnion (editor->getCardBounds (newD, newTilt)));
+        return editor->designToComponent (cardBounds (oldD, oldTilt).getUnion (cardBounds (newD, newTilt)));
     }
+
+    juce::Rectangle<float> cardBounds (float d, float tilt) const { return tamsel::face::getCardBounds (editor->getSceneLayout(), d, tilt); }
+    juce::Rectangle<float> tabBounds (float d) const { return tamsel::face::getTabBounds (editor->getSceneLayout(), d); }
 
     std::unique_ptr<RecordingEditor> editor;
     float lastTilt = 0.0f;
 };
 
-TEST_F (FaceAnimationFrames, EveryFrameEmptiesThePeak)
+TEST_F (EditorFrames, EveryFrameEmptiesThePeak)
 {
     frame (0.7f, true);
     EXPECT_EQ (processor.outputMeter.read().peak, 0.0f);
 }
 
-TEST_F (FaceAnimationFrames, DistanceGlidesTo80mInThirtyTwoFramesRepaintingCardAndTab)
+TEST_F (EditorFrames, DistanceGlidesTo80mInThirtyTwoFramesRepaintingCardAndTab)
 {
     setDistanceNormalised (1.0f);
 
@@ -75,7 +78,7 @@ TEST_F (FaceAnimationFrames, DistanceGlidesTo80mInThirtyTwoFramesRepaintingCardA
             ASSERT_EQ (editor->repaints.size(), 2u);
             EXPECT_EQ (editor->repaints[0], expectedCardRepaint (before, 0.0f, after, 0.0f));
             EXPECT_EQ (editor->repaints[1],
-                       editor->designToComponent (editor->getTabBounds (before).getUnion (editor->getTabBounds (after))));
+                       editor->designToComponent (tabBounds (before).getUnion (tabBounds (after))));
         }
         else
         {
@@ -85,7 +88,7 @@ TEST_F (FaceAnimationFrames, DistanceGlidesTo80mInThirtyTwoFramesRepaintingCardA
     }
 }
 
-TEST_F (FaceAnimationFrames, RockingRepaintsTheCardAlone)
+TEST_F (EditorFrames, RockingRepaintsTheCardAlone)
 {
     for (int f = 0; f < 60; ++f)
     {
@@ -107,46 +110,48 @@ TEST_F (FaceAnimationFrames, RockingRepaintsTheCardAlone)
 // A steady tone played through the processor's own processBlock, in the blocks a host
 // really sends, seen by 30 Hz frames: with long blocks most frames find no new block, and
 // those must neither read as silence (a new attack at every block, the lean turning for
-// ever) nor keep the card rocking. A host asks for the next block when the last has
-// played: each period starts with its blocks, run back to back, and the next period
-// starts when they have played. On a busy machine the audio thread may publish a block
-// while a frame runs, between any two of the face's reads of the meter.
+// ever) nor keep the card rocking. Each period's blocks are run back to back. A host that
+// plays from its blocks asks for the next period when the last has played; one that fills
+// a queue asks for it when room for all of it has freed up, so the wait before a period is
+// its own length. On a busy machine the audio thread may publish a block while a frame
+// runs, between any two of the face's reads of the meter.
+enum class Arrival
+{
+    atStart, // the wait before a period is the previous period's length
+    atEnd    // the wait before a period is its own length
+};
+
 struct HostBlocksCase
 {
     std::string name;
     double sampleRate;
     std::vector<std::vector<int>> periods; // the block sizes of each period, repeated in turn
+    Arrival arrival;
     bool jitter;          // frames a few milliseconds early or late, as a message thread's timer fires
-    bool betweenReads;    // the last block before each frame is published after the face's first read
+    bool betweenReads;    // the last block before each frame is published while the frame runs
 };
 
 void PrintTo (const HostBlocksCase& c, std::ostream* os)
 {
-    *os << c.name << " at " << c.sampleRate << " Hz" << (c.jitter ? " with jitter" : "")
-        << (c.betweenReads ? ", a block published between the frame's reads" : "");
+    *os << c.name << " at " << c.sampleRate << " Hz" << (c.arrival == Arrival::atEnd ? ", each after its own length" : "") << (c.jitter ? " with jitter" : "")
+        << (c.betweenReads ? ", a block published while the frame runs" : "");
 }
 
-class HostBlocks : public FaceAnimationFrames, public ::testing::WithParamInterface<HostBlocksCase>
+class HostBlocks : public EditorFrames, public ::testing::WithParamInterface<HostBlocksCase>
 {
 protected:
     void SetUp() override
     {
-        FaceAnimationFrames::SetUp();
+        EditorFrames::SetUp();
 
         int longestBlock = 1;
         for (const auto& period : GetParam().periods)
             for (const auto size : period)
                 longestBlock = juce::jmax (longestBlock, size);
 
-        processor.setPlayConfigDetails (2, 2, GetParam().sampleRate, longestBlock);
+        // As a bare harness does: the rate reaches the processor through prepareToPlay alone.
         processor.prepareToPlay (GetParam().sampleRate, longestBlock);
-        tone.setSize (2, longestBlock);
-
-        processor.outputMeter.setReadHookForTests ([] (void* test) { static_cast<HostBlocks*> (test)->publishDeferred(); },
-                                                   this);
-    }
-
-    void TearDown() override { processor.outputMeter.setReadHookForTests (nullptr, nullptr); }
+        tone.setSize (2, longestBlock);    }
 
     // Runs the frames up to the given time; while the tone plays, each period's blocks are
     // processed when it starts.
@@ -160,12 +165,14 @@ protected:
             ++frameIndex;
 
             std::vector<int> due;
-            for (; tonePlaying && nextPeriodStartMs <= frameTimeMs; nextPeriodStartMs += periodMs (lastPeriod))
+            while (tonePlaying && nextPeriodStartMs <= frameTimeMs)
             {
-                lastPeriod = (lastPeriod + 1) % GetParam().periods.size();
+                lastPeriod = nextPeriod();
                 lastPeriodStartMs = nextPeriodStartMs;
                 for (const auto size : GetParam().periods[lastPeriod])
                     due.push_back (size);
+
+                nextPeriodStartMs += periodMs (GetParam().arrival == Arrival::atStart ? lastPeriod : nextPeriod());
             }
 
             if (GetParam().betweenReads && ! due.empty())
@@ -182,7 +189,9 @@ protected:
             lastFrameMs = frameTimeMs;
             turns += editor->getMotion().bobSign != bobSign ? 1 : 0;
 
-            publishDeferred(); // should the frame not have read the meter at all
+            // The face takes the meter once a frame, at its start: a block published while
+            // the frame runs is one published after that take.
+            publishDeferred();
         }
     }
 
@@ -206,6 +215,8 @@ protected:
 
         processor.processBlock (block, midi);
     }
+
+    size_t nextPeriod() const { return (lastPeriod + 1) % GetParam().periods.size(); }
 
     double periodMs (size_t period) const
     {
@@ -240,11 +251,14 @@ TEST_P (HostBlocks, AToneTurnsTheLeanFourTimesThenHoldsItStill)
     EXPECT_EQ (turns, 4);
     EXPECT_TRUE (editor->repaints.empty()) << editor->repaints.size() << " repaints";
 
-    // The host stops: the card is upright within 1.5 s of the end of the last period's
-    // audio (and seven frames at least after its start), and then stays still.
-    const auto lastPeriodMs = periodMs (lastPeriod);
+    // The host stops: the card is upright within 1.5 s of the longest wait the host may
+    // make between periods (and of seven frames) after the last one, and then stays still.
+    double longestPeriodMs = 0.0;
+    for (size_t period = 0; period < GetParam().periods.size(); ++period)
+        longestPeriodMs = juce::jmax (longestPeriodMs, periodMs (period));
+
     const auto stoppedMs = lastPeriodStartMs;
-    const auto allowedMs = 1500.0 + juce::jmax (lastPeriodMs, 7000.0 / 30.0);
+    const auto allowedMs = 1500.0 + juce::jmax (longestPeriodMs, 7000.0 / 30.0);
     while (editor->getMotion().level != 0.0f || editor->getMotion().shownBob != 0.0f)
     {
         ASSERT_LE (frameTimeMs - stoppedMs, allowedMs) << "not upright yet";
@@ -262,19 +276,20 @@ std::vector<HostBlocksCase> hostBlocksCases()
         std::string name;
         double sampleRate;
         std::vector<std::vector<int>> periods;
+        std::vector<Arrival> arrivals; // blocks all of one length wait the same either way
     };
     std::vector<HostSetting> settings;
 
     for (const auto blockSize : { 256, 512, 1024, 1536, 2048, 4096, 8192 })
         for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
-            settings.push_back ({ std::to_string (blockSize), sampleRate, { { blockSize } } });
+            settings.push_back ({ std::to_string (blockSize), sampleRate, { { blockSize } }, { Arrival::atStart } });
 
     // Blocks longer than seven frames, up to about a second, the same each time or mixed
     // with short ones; a host that splits one period into two blocks; and periods of any
     // length from 64 samples to 32768 (shorter blocks carry too little of the tone for a
     // steady level).
-    settings.push_back ({ "3000", 48000.0, { { 3000 } } });
-    settings.push_back ({ "8192", 32000.0, { { 8192 } } });
+    settings.push_back ({ "3000", 48000.0, { { 3000 } }, { Arrival::atStart } });
+    settings.push_back ({ "8192", 32000.0, { { 8192 } }, { Arrival::atStart } });
 
     std::vector<std::vector<int>> randomPeriods;
     juce::Random random (20261217);
@@ -295,15 +310,16 @@ std::vector<HostBlocksCase> hostBlocksCases()
 
     for (const auto& [name, periods] : patterns)
         for (const auto sampleRate : { 32000.0, 44100.0, 48000.0 })
-            settings.push_back ({ name, sampleRate, periods });
+            settings.push_back ({ name, sampleRate, periods, { Arrival::atStart, Arrival::atEnd } });
 
     std::vector<HostBlocksCase> cases;
 
     for (const auto& setting : settings)
-        for (const auto jitter : { false, true })
-            for (const auto betweenReads : { false, true })
-                cases.push_back ({ setting.name + "at" + std::to_string ((int) setting.sampleRate), setting.sampleRate,
-                                   setting.periods, jitter, betweenReads });
+        for (const auto arrival : setting.arrivals)
+            for (const auto jitter : { false, true })
+                for (const auto betweenReads : { false, true })
+                    cases.push_back ({ setting.name + "at" + std::to_string ((int) setting.sampleRate), setting.sampleRate,
+                                       setting.periods, arrival, jitter, betweenReads });
 
     return cases;
 }
@@ -311,11 +327,12 @@ std::vector<HostBlocksCase> hostBlocksCases()
 INSTANTIATE_TEST_SUITE_P (Face, HostBlocks, ::testing::ValuesIn (hostBlocksCases()),
                           [] (const auto& row)
                           {
-                              return row.param.name + (row.param.jitter ? "Jittered" : "")
+                              return row.param.name + (row.param.arrival == Arrival::atEnd ? "FromAQueue" : "")
+                                     + (row.param.jitter ? "Jittered" : "")
                                      + (row.param.betweenReads ? "BetweenReads" : "");
                           });
 
-TEST_F (FaceAnimationFrames, IdleFramesRequestNoRepaint)
+TEST_F (EditorFrames, IdleFramesRequestNoRepaint)
 {
     // Still parameter, no audio, over many frames of all lengths.
     const float frameTimes[] = { frameSeconds, 0.001f, 0.1f, 0.016f };
@@ -333,7 +350,7 @@ TEST_F (FaceAnimationFrames, IdleFramesRequestNoRepaint)
     EXPECT_TRUE (editor->repaints.empty());
 }
 
-TEST_F (FaceAnimationFrames, TheRunningTimerRequestsNoRepaintWhenIdle)
+TEST_F (EditorFrames, TheRunningTimerRequestsNoRepaintWhenIdle)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
 
@@ -341,7 +358,7 @@ TEST_F (FaceAnimationFrames, TheRunningTimerRequestsNoRepaintWhenIdle)
     EXPECT_TRUE (editor->repaints.empty());
 }
 
-TEST (FaceAnimationOpening, WhatPlayedBeforeTheEditorOpenedIsNotWaitedFor)
+TEST (EditorFramesOpening, WhatPlayedBeforeTheEditorOpenedIsNotWaitedFor)
 {
     // Ten seconds of blocks with no editor to take them, then an editor, one short block
     // and the host stops: the card lets go seven frames later, as after any short block.
@@ -363,7 +380,7 @@ TEST (FaceAnimationOpening, WhatPlayedBeforeTheEditorOpenedIsNotWaitedFor)
     EXPECT_EQ (framesHeld, 7);
 }
 
-TEST (FaceAnimationKnobMode, FramesOnlyEmptyThePeak)
+TEST (EditorFramesKnobMode, FramesOnlyEmptyThePeak)
 {
     EditorContext context;
     auto editor = context.makeEditor (qz::ArtSource {});

@@ -1,5 +1,5 @@
-// The animation's arithmetic: glides, frame times and the level the card rocks to.
-#include "face/FaceAnimation.h"
+// The motion's arithmetic: glides, frame times and the level the card rocks to.
+#include "face/FaceMotion.h"
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -7,20 +7,20 @@ namespace
 {
 using namespace tamsel::face;
 
-TEST (FaceAnimation, SmoothTowardsAttackAndReleaseAfterOneFrame)
+TEST (FaceMotionArithmetic, SmoothTowardsAttackAndReleaseAfterOneFrame)
 {
     EXPECT_NEAR (smoothTowards (0.0f, 1.0f, 1.0f / 30.0f, 0.04f), 0.5654f, 1.0e-4f);
     EXPECT_NEAR (smoothTowards (1.0f, 0.0f, 1.0f / 30.0f, 0.18f), 0.8310f, 1.0e-4f);
 }
 
-TEST (FaceAnimation, SmoothTowardsLandsExactlyOnTheTarget)
+TEST (FaceMotionArithmetic, SmoothTowardsLandsExactlyOnTheTarget)
 {
     EXPECT_EQ (smoothTowards (0.9995f, 1.0f, 0.001f, 10.0f), 1.0f);
     EXPECT_EQ (smoothTowards (-0.0009f, 0.0f, 0.001f, 10.0f), 0.0f);
     EXPECT_NE (smoothTowards (0.99f, 1.0f, 0.001f, 10.0f), 1.0f);
 }
 
-TEST (FaceAnimation, SmoothTowardsNeverHoldsANaN)
+TEST (FaceMotionArithmetic, SmoothTowardsNeverHoldsANaN)
 {
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const auto inf = std::numeric_limits<float>::infinity();
@@ -51,7 +51,7 @@ TEST (FaceAnimation, SmoothTowardsNeverHoldsANaN)
     EXPECT_EQ (value, 1.0f);
 }
 
-TEST (FaceAnimation, DistanceGlideFrom8To80mEndsAtFrame32)
+TEST (FaceMotionArithmetic, DistanceGlideFrom8To80mEndsAtFrame32)
 {
     float value = 0.0f;
     value = smoothTowards (value, 1.0f, 1.0f / 30.0f, 0.15f);
@@ -66,7 +66,7 @@ TEST (FaceAnimation, DistanceGlideFrom8To80mEndsAtFrame32)
     EXPECT_EQ (frames, 32);
 }
 
-TEST (FaceAnimation, FrameSeconds)
+TEST (FaceMotionArithmetic, FrameSeconds)
 {
     struct Case
     {
@@ -90,7 +90,7 @@ TEST (FaceAnimation, FrameSeconds)
     EXPECT_EQ (getFrameSeconds (5.0, 0.0), 0.033333335f);
 }
 
-TEST (FaceAnimation, TargetLevel)
+TEST (FaceMotionArithmetic, TargetLevel)
 {
     struct Case
     {
@@ -119,14 +119,14 @@ TEST (FaceAnimation, TargetLevel)
 }
 
 // Frames without a new block: a host between two blocks, or one that has stopped. It has
-// stopped once seven frames have passed and the audio the last blocks carried has played,
-// with the lateness allowed to the audio thread (0.05 s).
+// stopped once seven frames have passed and the longest it waits between blocks, with the
+// lateness allowed to the audio thread (0.05 s).
 struct StaleCase
 {
     const char* name;
     int framesWithoutBlock;
     float secondsWithoutBlock;
-    float lastBlocksAudioSeconds;
+    float longestWaitSeconds;
     bool stopped;
 };
 
@@ -151,9 +151,9 @@ class StaleBlocks : public ::testing::TestWithParam<StaleCase>
 TEST_P (StaleBlocks, AudioHasStoppedOnceItsBlocksHavePlayed)
 {
     const auto& c = GetParam();
-    EXPECT_EQ (hasAudioStopped (c.framesWithoutBlock, c.secondsWithoutBlock, c.lastBlocksAudioSeconds), c.stopped);
+    EXPECT_EQ (hasAudioStopped (c.framesWithoutBlock, c.secondsWithoutBlock, c.longestWaitSeconds), c.stopped);
 }
 
-INSTANTIATE_TEST_SUITE_P (FaceAnimation, StaleBlocks, ::testing::ValuesIn (staleCases),
+INSTANTIATE_TEST_SUITE_P (FaceMotion, StaleBlocks, ::testing::ValuesIn (staleCases),
                           [] (const auto& row) { return std::string (row.param.name); });
 } // namespace
