@@ -1,6 +1,7 @@
 // The face's costs: painting the whole window (and the first time after a resize, during
 // a live resize and once it has settled),
 // painting one glide frame's repaint areas, and an animation frame with nothing to do.
+#include "face/SceneGeometry.h"
 #include "face/TamselEditor.h"
 #include <benchmark/benchmark.h>
 
@@ -72,8 +73,9 @@ void paintGlideFrameAreas (benchmark::State& state)
     Face face ((int) state.range (0), 16.0f);
     juce::Image image (juce::Image::ARGB, face.editor->getWidth(), face.editor->getHeight(), true);
     const auto d = 0.30103f, next = 0.44f;
-    const auto card = face.editor->designToComponent (face.editor->getCardBounds (d, 0.0f).getUnion (face.editor->getCardBounds (next, 0.0f)));
-    const auto tab = face.editor->designToComponent (face.editor->getTabBounds (d).getUnion (face.editor->getTabBounds (next)));
+    const auto& layout = face.editor->getSceneLayout();
+    const auto card = face.editor->designToComponent (tamsel::face::getCardBounds (layout, d, 0.0f).getUnion (tamsel::face::getCardBounds (layout, next, 0.0f)));
+    const auto tab = face.editor->designToComponent (tamsel::face::getTabBounds (layout, d).getUnion (tamsel::face::getTabBounds (layout, next)));
 
     for (auto _ : state)
     {
