@@ -5,7 +5,7 @@ set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
 apt-get install -y -q --no-install-recommends \
-    build-essential cmake pkg-config git \
+    build-essential cmake pkg-config git ccache \
     juce-modules-source \
     libgtest-dev googletest libgmock-dev libbenchmark-dev libexpat1-dev \
     fonts-dejavu-core xvfb xauth xdotool \
