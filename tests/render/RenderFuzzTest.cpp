@@ -110,8 +110,16 @@ public:
             const std::uint32_t sizes[] = {0x7fffffff, 0xffffffff, 0xfffffff0, 0x80000000, 100000 + below (1000000)};
             auto chunk = metadataChunk (below (64));
             chunk.declaredBytes = sizes[below (5)];
-            insertAnywhere (chunk);
-            refused ({"chunk claims"});
+
+            // After whole samples, a chunk that claims more than the file holds is cut
+            // metadata: the samples render, with a warning that names it.
+            if (const auto at = insertAnywhere (chunk); at < dataIndex())
+                refused ({"chunk claims"});
+            else
+            {
+                expected.exitCode = 3;
+                expected.messages = {"\"" + juce::String (chunk.id) + "\" chunk after the samples is cut short"};
+            }
             break;
         }
 
@@ -257,7 +265,13 @@ private:
     size_t formatIndex() const { return indexOf ("fmt "); }
     size_t dataIndex() const { return indexOf ("data"); }
 
-    void insertAnywhere (const WavChunk& chunk) { chunks.insert (chunks.begin() + (std::ptrdiff_t)below ((std::uint32_t)chunks.size() + 1), chunk); }
+    // Where it went.
+    size_t insertAnywhere (const WavChunk& chunk)
+    {
+        const auto index = below ((std::uint32_t)chunks.size() + 1);
+        chunks.insert (chunks.begin() + (std::ptrdiff_t)index, chunk);
+        return index;
+    }
 
     void setFormatField (size_t offset, std::uint32_t value)
     {

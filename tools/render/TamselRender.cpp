@@ -172,17 +172,26 @@ int main (int argc, char** argv)
     std::cout << "wrote " << outputPath << ": " << result.samplesWritten << " samples of stereo at " << result.sampleRate
               << " Hz, " << settings.distanceMetres << " m, peak " << describePeak (result.outputPeak) << "\n";
 
+    // Damage read past rides on the length warning when there is one: one line either way.
+    const auto damage = result.inputDamage.isEmpty() ? juce::String() : "; " + result.inputDamage;
+
     if (result.inputLengthUnknown)
     {
         std::cerr << "tamsel-render: " << inputName << ": its header gives no length; rendered its " << result.inputSamples
-                  << " samples to the end of the file\n";
+                  << " samples to the end of the file" << damage << "\n";
         return 3;
     }
 
     if (result.inputEndedEarly())
     {
         std::cerr << "tamsel-render: " << inputName << " ends after " << result.inputSamples << " of "
-                  << result.inputSamplesAnnounced << " samples; rendered what is there\n";
+                  << result.inputSamplesAnnounced << " samples; rendered what is there" << damage << "\n";
+        return 3;
+    }
+
+    if (result.inputDamage.isNotEmpty())
+    {
+        std::cerr << "tamsel-render: " << inputName << ": " << result.inputDamage << "\n";
         return 3;
     }
 

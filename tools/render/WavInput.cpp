@@ -59,26 +59,30 @@ WavInput::~WavInput()
         ::close (fd);
 }
 
-bool WavInput::readBytes (std::uint64_t offset, void* destination, std::size_t numBytes)
+std::string WavInput::readBytes (std::uint64_t offset, void* destination, std::size_t numBytes)
 {
     auto* out = static_cast<unsigned char*> (destination);
 
     while (numBytes > 0)
     {
-        const auto got = ::pread (fd, out, numBytes, (off_t)offset);
+        const auto got = ::pread (fd, out, numBytes, (off_t) offset);
 
         if (got < 0 && errno == EINTR)
             continue;
 
-        if (got <= 0)
-            return false;
+        if (got < 0)
+            return std::strerror (errno);
+
+        // The file was shorter than when it was opened: something cut it meanwhile.
+        if (got == 0)
+            return "it ended at byte " + std::to_string (offset) + " while it was read";
 
         out += got;
-        offset += (std::uint64_t)got;
-        numBytes -= (std::size_t)got;
+        offset += (std::uint64_t) got;
+        numBytes -= (std::size_t) got;
     }
 
-    return true;
+    return {};
 }
 
 juce::String WavInput::open (const juce::File& file)
@@ -119,12 +123,18 @@ juce::String WavInput::open (const juce::File& file)
             windowStart = offset;
             window.resize ((std::size_t)std::min (windowBytes, fileSize - std::min (offset, fileSize)));
 
-            if (window.size() < numBytes || !readBytes (windowStart, window.data(), window.size()))
-                return false;
+            auto why = window.size() < numBytes ? "it ends before byte " + std::to_string (offset + numBytes)
+                                                : readBytes (windowStart, window.data(), window.size());
+
+            if (! why.empty())
+            {
+                window.clear(); // holds nothing that was read
+                return why;
+            }
         }
 
         std::memcpy (destination, window.data() + (offset - windowStart), numBytes);
-        return true;
+        return std::string();
     };
 
     const auto walk = walkWavChunks (readAt, fileSize);
@@ -145,6 +155,10 @@ juce::String WavInput::open (const juce::File& file)
     if (layout.channels < 1 || layout.channels > 2)
         return name + ": " + juce::String (layout.channels) + " channels; only mono and stereo files are supported";
 
+    // A frame whose size the fmt chunk gives otherwise would be read as noise, or misaligned.
+    if (const auto frameBytes = layout.channels * bits / 8; layout.blockAlign != frameBytes)
+        return name + ": its fmt chunk gives a blockAlign of " + juce::String (layout.blockAlign) + ", but " + juce::String (layout.channels) + " channel" + (layout.channels == 1 ? "" : "s") + " of " + juce::String (bits) + " bits take " + juce::String (frameBytes) + " bytes a frame";
+
     if (layout.sampleRateHz < StreetModel::lowestSampleRate || layout.sampleRateHz > StreetModel::highestSampleRate)
         return name + ": " + juce::String (layout.sampleRateHz) + " Hz is outside the rates Tamsel runs at (" + juce::String ((int)StreetModel::lowestSampleRate) + " to " + juce::String ((int)StreetModel::highestSampleRate) + " Hz)";
 
@@ -152,6 +166,16 @@ juce::String WavInput::open (const juce::File& file)
     framesAnnounced = (juce::int64) (layout.dataBytesAnnounced / (std::uint64_t)bytesPerFrame);
     framesInFile = (juce::int64) (layout.dataBytesHeld / (std::uint64_t)bytesPerFrame);
     return {};
+}
+
+juce::String WavInput::damage() const
+{
+    juce::StringArray clauses;
+
+    for (const auto& clause : layout.damage)
+        clauses.add (clause);
+
+    return clauses.joinIntoString ("; ");
 }
 
 bool WavInput::read (juce::AudioBuffer<float>& block, juce::int64 position, int numSamples)
@@ -168,7 +192,9 @@ bool WavInput::read (juce::AudioBuffer<float>& block, juce::int64 position, int 
         windowFrames = std::min (framesAhead, (std::uint64_t)framesInFile - first);
         bytes.resize ((std::size_t) (windowFrames * (std::uint64_t)bytesPerFrame));
 
-        if (!readBytes (layout.dataStart + first * (std::uint64_t)bytesPerFrame, bytes.data(), bytes.size()))
+        readError = readBytes (layout.dataStart + first * (std::uint64_t) bytesPerFrame, bytes.data(), bytes.size());
+
+        if (! readError.empty())
         {
             windowFrames = 0;
             return false;
