@@ -1,5 +1,6 @@
 // tamsel-render over WAV files mutated by class: sizes, order, empty and odd chunks,
-// metadata chunks with huge sizes, extreme rates, bit depths and channel counts. Every
+// metadata chunks with huge sizes, extreme rates, bit depths, channel counts and frame
+// sizes, RIFF sizes that end before the chunks. Every
 // run is a separate process under a memory and a time limit; each class has the exit
 // status and message it must give, and a refused file leaves nothing written.
 #include <gtest/gtest.h>
@@ -35,6 +36,8 @@ enum class Mutation
     headerByteNoise,
     unpaddedOddChunk,
     lengthNeverWritten,
+    blockAlign,
+    riffSizeEndsEarly,
     count
 };
 
@@ -43,7 +46,7 @@ const char* mutationName (Mutation mutation)
     const char* const names[] = {"empty chunk", "odd chunk", "huge metadata chunk", "huge fmt chunk", "data before fmt",
                                  "two data", "cut before samples", "cut inside samples", "rate outside range",
                                  "rate inside range", "channel count", "bit depth", "chunk size noise", "header byte noise",
-                                 "unpadded odd chunk", "length never written"};
+                                 "unpadded odd chunk", "length never written", "block align", "riff size ends early"};
     return names[(int)mutation];
 }
 
@@ -201,6 +204,24 @@ public:
             expected.messages = {"its header gives no length; rendered its " + juce::String (expected.framesRendered) + " samples to the end of the file"};
             break;
         }
+
+        case Mutation::blockAlign:
+        {
+            const auto frameBytes = (std::uint32_t)(channels * bits / 8);
+            auto align = below (65536);
+            while (align == frameBytes)
+                align = below (65536);
+            setFormatField (12, align);
+            refused ({"its fmt chunk gives a blockAlign of " + juce::String (align) + ", but "});
+            break;
+        }
+
+        case Mutation::riffSizeEndsEarly:
+            // Anywhere from inside "WAVE" to before the data chunk's header ends; 0 means "unknown".
+            riffBytes = 1 + (std::int64_t)below ((std::uint32_t)offsetOfData() - 1);
+            expected.exitCode = 3;
+            expected.messages = {"its RIFF size (" + juce::String (riffBytes) + " bytes) ends before its chunks do; read them to the end of the file"};
+            break;
 
         case Mutation::cutBeforeSamples:
         case Mutation::cutInsideSamples:
