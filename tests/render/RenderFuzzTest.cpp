@@ -1,8 +1,8 @@
 // tamsel-render over WAV files mutated by class: sizes, order, empty and odd chunks,
 // metadata chunks with huge sizes, extreme rates, bit depths, channel counts and frame
-// sizes, RIFF sizes that end before the chunks. Every
-// run is a separate process under a memory and a time limit; each class has the exit
-// status and message it must give, and a refused file leaves nothing written.
+// sizes, RIFF sizes that end before the chunks. Every run is a separate process under a
+// memory and a time limit; each class has the exit status and message it must give, and
+// a refused file leaves nothing written.
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "RenderTestSupport.h"

@@ -51,6 +51,31 @@ float floatSample (const unsigned char* p)
     std::memcpy (&value, &bits, sizeof (value));
     return value;
 }
+
+// Why the street cannot render samples stored as the layout says, or an empty string.
+juce::String whyNotRenderable (const WavLayout& layout)
+{
+    const auto bits = layout.bitsPerSample;
+    const auto isFloat = layout.isFloat();
+
+    if ((layout.formatTag != 1 && layout.formatTag != 3) || !layout.knownSubFormat)
+        return juce::String ("its sample format (") + (layout.knownSubFormat ? "tag " + juce::String (layout.formatTag) : juce::String ("an unknown extensible sub-format")) + ") is not supported (" + supportedFormats + ")";
+
+    if (!isDecodable (bits, isFloat))
+        return juce::String (bits) + "-bit " + (isFloat ? "float" : "PCM") + " is not supported (" + supportedFormats + ")";
+
+    if (layout.channels < 1 || layout.channels > 2)
+        return juce::String (layout.channels) + " channels; only mono and stereo files are supported";
+
+    // A frame whose size the fmt chunk gives otherwise would be read as noise, or misaligned.
+    if (const auto frameBytes = layout.channels * bits / 8; layout.blockAlign != frameBytes)
+        return juce::String ("its fmt chunk gives a blockAlign of ") + juce::String (layout.blockAlign) + ", but " + juce::String (layout.channels) + " channel" + (layout.channels == 1 ? "" : "s") + " of " + juce::String (bits) + " bits take " + juce::String (frameBytes) + " bytes a frame";
+
+    if (layout.sampleRateHz < StreetModel::lowestSampleRate || layout.sampleRateHz > StreetModel::highestSampleRate)
+        return juce::String (layout.sampleRateHz) + " Hz is outside the rates Tamsel runs at (" + juce::String ((int)StreetModel::lowestSampleRate) + " to " + juce::String ((int)StreetModel::highestSampleRate) + " Hz)";
+
+    return {};
+}
 } // namespace
 
 WavInput::~WavInput()
@@ -143,25 +168,11 @@ juce::String WavInput::open (const juce::File& file)
         return name + ": " + juce::String (walk.error);
 
     layout = walk.layout;
+
+    if (const auto why = whyNotRenderable (layout); why.isNotEmpty())
+        return name + ": " + why;
+
     const auto bits = layout.bitsPerSample;
-    const auto isFloat = layout.isFloat();
-
-    if ((layout.formatTag != 1 && layout.formatTag != 3) || !layout.knownSubFormat)
-        return name + ": its sample format (" + (layout.knownSubFormat ? "tag " + juce::String (layout.formatTag) : juce::String ("an unknown extensible sub-format")) + ") is not supported (" + supportedFormats + ")";
-
-    if (!isDecodable (bits, isFloat))
-        return name + ": " + juce::String (bits) + "-bit " + (isFloat ? "float" : "PCM") + " is not supported (" + supportedFormats + ")";
-
-    if (layout.channels < 1 || layout.channels > 2)
-        return name + ": " + juce::String (layout.channels) + " channels; only mono and stereo files are supported";
-
-    // A frame whose size the fmt chunk gives otherwise would be read as noise, or misaligned.
-    if (const auto frameBytes = layout.channels * bits / 8; layout.blockAlign != frameBytes)
-        return name + ": its fmt chunk gives a blockAlign of " + juce::String (layout.blockAlign) + ", but " + juce::String (layout.channels) + " channel" + (layout.channels == 1 ? "" : "s") + " of " + juce::String (bits) + " bits take " + juce::String (frameBytes) + " bytes a frame";
-
-    if (layout.sampleRateHz < StreetModel::lowestSampleRate || layout.sampleRateHz > StreetModel::highestSampleRate)
-        return name + ": " + juce::String (layout.sampleRateHz) + " Hz is outside the rates Tamsel runs at (" + juce::String ((int)StreetModel::lowestSampleRate) + " to " + juce::String ((int)StreetModel::highestSampleRate) + " Hz)";
-
     bytesPerFrame = (int)(layout.channels * bits / 8);
     framesAnnounced = (juce::int64) (layout.dataBytesAnnounced / (std::uint64_t)bytesPerFrame);
     framesInFile = (juce::int64) (layout.dataBytesHeld / (std::uint64_t)bytesPerFrame);
