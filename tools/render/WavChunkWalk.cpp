@@ -94,6 +94,11 @@ std::string readFormat (const unsigned char* body, std::uint64_t size, WavLayout
 // the sizes of longer files modulo this.
 constexpr std::uint64_t fourGiB = std::uint64_t (1) << 32;
 
+std::string cannotRead (std::uint64_t offset, const std::string& why)
+{
+    return "cannot read it at byte " + std::to_string (offset) + ": " + why;
+}
+
 struct Chunk
 {
     unsigned char header[8];
@@ -157,7 +162,7 @@ private:
             return "not a WAV file (too short)";
 
         if (const auto why = readAt (0, header, sizeof (header)); ! why.empty())
-            return "cannot read it at byte 0: " + why;
+            return cannotRead (0, why);
 
         isRf64 = isId (header, "RF64");
 
@@ -178,7 +183,7 @@ private:
             return "an RF64 file without its ds64 chunk";
 
         if (const auto why = readAt (position, ds64, sizeof (ds64)); ! why.empty())
-            return "cannot read it at byte " + std::to_string (position) + ": " + why;
+            return cannotRead (position, why);
 
         if (! isId (ds64, "ds64"))
             return "an RF64 file without its ds64 chunk";
@@ -235,7 +240,7 @@ private:
             chunk.start = position;
 
             if (const auto why = readAt (position, chunk.header, sizeof (chunk.header)); ! why.empty())
-                return "cannot read it at byte " + std::to_string (position) + ": " + why;
+                return cannotRead (position, why);
 
             chunk.isData = isId (chunk.header, "data");
             chunk.bytes = chunk.sizeField();
