@@ -1,9 +1,9 @@
 // tamsel-render over WAV files mutated by class: sizes, order, empty and odd chunks,
-// metadata chunks with huge sizes, extreme rates, bit depths and channel counts. Every
-// file goes through what the tool's main does (its arguments, the render and the report
-// of how it ended) in this process, on a 1 MB stack under a memory and a time limit;
-// each class has the exit status and message it must give, and a refused file leaves
-// nothing written.
+// metadata chunks with huge sizes, extreme rates, bit depths, channel counts and frame
+// sizes, RIFF sizes that end before the chunks. Every file goes through what the tool's
+// main does (its arguments, the render and the report of how it ended) in this process,
+// on a 1 MB stack under a memory and a time limit; each class has the exit status and
+// message it must give, and a refused file leaves nothing written.
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "RenderReport.h"
@@ -39,6 +39,8 @@ enum class Mutation
     headerByteNoise,
     unpaddedOddChunk,
     lengthNeverWritten,
+    blockAlign,
+    riffSizeEndsEarly,
     count
 };
 
@@ -47,7 +49,7 @@ const char* mutationName (Mutation mutation)
     const char* const names[] = {"empty chunk", "odd chunk", "huge metadata chunk", "huge fmt chunk", "data before fmt",
                                  "two data", "cut before samples", "cut inside samples", "rate outside range",
                                  "rate inside range", "channel count", "bit depth", "chunk size noise", "header byte noise",
-                                 "unpadded odd chunk", "length never written"};
+                                 "unpadded odd chunk", "length never written", "block align", "riff size ends early"};
     return names[(int)mutation];
 }
 
@@ -114,8 +116,16 @@ public:
             const std::uint32_t sizes[] = {0x7fffffff, 0xffffffff, 0xfffffff0, 0x80000000, 100000 + below (1000000)};
             auto chunk = metadataChunk (below (64));
             chunk.declaredBytes = sizes[below (5)];
-            insertAnywhere (chunk);
-            refused ({"chunk claims"});
+
+            // After whole samples, a chunk that claims more than the file holds is cut
+            // metadata: the samples render, with a warning that names it.
+            if (const auto at = insertAnywhere (chunk); at < dataIndex())
+                refused ({"chunk claims"});
+            else
+            {
+                expected.exitCode = 3;
+                expected.messages = {"\"" + juce::String (chunk.id) + "\" chunk after the samples is cut short"};
+            }
             break;
         }
 
@@ -198,6 +208,24 @@ public:
             break;
         }
 
+        case Mutation::blockAlign:
+        {
+            const auto frameBytes = (std::uint32_t)(channels * bits / 8);
+            auto align = below (65536);
+            while (align == frameBytes)
+                align = below (65536);
+            setFormatField (12, align);
+            refused ({"its fmt chunk gives a blockAlign of " + juce::String (align) + ", but "});
+            break;
+        }
+
+        case Mutation::riffSizeEndsEarly:
+            // Anywhere from inside "WAVE" to before the data chunk's header ends; 0 means "unknown".
+            riffBytes = 1 + (std::int64_t)below ((std::uint32_t)offsetOfData() - 1);
+            expected.exitCode = 3;
+            expected.messages = {"its RIFF size (" + juce::String (riffBytes) + " bytes) ends before its chunks do; read them to the end of the file"};
+            break;
+
         case Mutation::cutBeforeSamples:
         case Mutation::cutInsideSamples:
         case Mutation::headerByteNoise:
@@ -261,7 +289,13 @@ private:
     size_t formatIndex() const { return indexOf ("fmt "); }
     size_t dataIndex() const { return indexOf ("data"); }
 
-    void insertAnywhere (const WavChunk& chunk) { chunks.insert (chunks.begin() + (std::ptrdiff_t)below ((std::uint32_t)chunks.size() + 1), chunk); }
+    // Where it went.
+    size_t insertAnywhere (const WavChunk& chunk)
+    {
+        const auto index = below ((std::uint32_t)chunks.size() + 1);
+        chunks.insert (chunks.begin() + (std::ptrdiff_t)index, chunk);
+        return index;
+    }
 
     void setFormatField (size_t offset, std::uint32_t value)
     {

@@ -9,9 +9,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,9 +107,12 @@ private:
 // Runs tamsel-render with the given arguments under an address-space limit and a time
 // limit, standard output thrown away, standard error kept, every signal at its default.
 // As another user when runAsUser is set (root only), so that ownership rules apply to it.
+// Under a seccomp filter when one is given, so that chosen system calls fail as a
+// failing disk would make them fail.
 inline LimitedRun runRenderLimited (const juce::StringArray& arguments, int timeLimitSeconds = 20,
                                     std::uint64_t memoryLimitBytes = std::uint64_t (1) << 30,
-                                    std::optional<uid_t> runAsUser = std::nullopt)
+                                    std::optional<uid_t> runAsUser = std::nullopt,
+                                    const sock_fprog* syscallFilter = nullptr)
 {
     CommandLine command (runAsUser ? programOtherUsersCanRun() : std::string (TAMSEL_RENDER_PROGRAM), arguments);
 
@@ -138,6 +144,10 @@ inline LimitedRun runRenderLimited (const juce::StringArray& arguments, int time
 
         if (runAsUser && (setgroups (0, nullptr) != 0 || setgid ((gid_t) *runAsUser) != 0 || setuid (*runAsUser) != 0))
             _exit (126);
+
+        if (syscallFilter != nullptr
+            && (prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, syscallFilter) != 0))
+            _exit (125);
 
         const auto devNull = open ("/dev/null", O_WRONLY);
         dup2 (devNull, STDOUT_FILENO);

@@ -505,6 +505,17 @@ juce::MemoryBlock headerOnlySizes (const DamagedHeaderRow& row, const juce::Memo
 {
     return riffFile ({ formatOf (row), dataOf (payload, 0) }, 4 + 24 + 8);
 }
+
+// The whole samples, then a chunk of 4096 bytes whose size claims more than the file
+// holds, with the RIFF size its writer would have given the whole file.
+template <char a, char b, char c, char d, std::uint32_t declaredBytes>
+juce::MemoryBlock chunkCutAfterTheSamples (const DamagedHeaderRow& row, const juce::MemoryBlock& payload)
+{
+    const char id[] = { a, b, c, d, 0 };
+    const auto riffBytes = 4 + 24 + 8 + payload.getSize() + 8 + (std::uint64_t) declaredBytes;
+    return riffFile ({ formatOf (row), dataOf (payload, -1), { id, juce::MemoryBlock (4096, true), declaredBytes } },
+                     (std::int64_t) std::min<std::uint64_t> (riffBytes, 0xffffffff));
+}
 } // namespace
 
 TEST_P (RenderDamagedHeader, RendersWhatTheFileHolds)
@@ -579,7 +590,28 @@ INSTANTIATE_TEST_SUITE_P (
         DamagedHeaderRow { "PaddedOddJunkBeforeTheData", 2, 16, 4000,
                            [] (const DamagedHeaderRow& row, const juce::MemoryBlock& payload)
                            { return riffFile ({ formatOf (row), { "JUNK", juce::MemoryBlock ("abc", 3) }, dataOf (payload, -1) }); },
-                           0, "", 1000 }),
+                           0, "", 1000 },
+        // A RIFF size that ends before the chunks the file holds is no end: they are walked.
+        DamagedHeaderRow { "RiffSizeEndsInsideTheFmtChunk", 2, 16, 48000,
+                           [] (const DamagedHeaderRow& row, const juce::MemoryBlock& payload) { return riffFile ({ formatOf (row), dataOf (payload, -1) }, 20); },
+                           3, "its RIFF size (20 bytes) ends before its chunks do; read them to the end of the file", 12000 },
+        DamagedHeaderRow { "RiffSizeEndsBeforeTheFirstChunk", 1, 24, 3000,
+                           [] (const DamagedHeaderRow& row, const juce::MemoryBlock& payload) { return riffFile ({ formatOf (row), dataOf (payload, -1) }, 4); },
+                           3, "its RIFF size (4 bytes) ends before its chunks do; read them to the end of the file", 1000 },
+        DamagedHeaderRow { "RiffSizeEndsBeforeTheChunksAndDataSizeZero", 2, 16, 48000,
+                           [] (const DamagedHeaderRow& row, const juce::MemoryBlock& payload) { return riffFile ({ formatOf (row), dataOf (payload, 0) }, 4); },
+                           3, "its header gives no length; rendered its 12000 samples to the end of the file; its RIFF size (4 bytes) ends before its chunks do; read them to the end of the file", 12000 },
+        // The samples are whole; what was cut is metadata after them, however much it claims.
+        DamagedHeaderRow { "ListCut100BytesShortAfterTheSamples", 2, 16, 48000, chunkCutAfterTheSamples<'L', 'I', 'S', 'T', 4196>,
+                           3, "its \"LIST\" chunk after the samples is cut short (4096 of 4196 bytes); the samples are whole", 12000 },
+        DamagedHeaderRow { "CueAfterTheSamplesClaimsTwoGigabytes", 1, 16, 8000, chunkCutAfterTheSamples<'c', 'u', 'e', ' ', 0x7fffffff>,
+                           3, "its \"cue \" chunk after the samples is cut short (4096 of 2147483647 bytes); the samples are whole", 4000 },
+        DamagedHeaderRow { "CueAfterTheSamplesClaimsFourGigabytes", 1, 16, 800, chunkCutAfterTheSamples<'c', 'u', 'e', ' ', 0xffffffff>,
+                           3, "its \"cue \" chunk after the samples is cut short (4096 of 4294967295 bytes); the samples are whole", 400 },
+        DamagedHeaderRow { "InstAfterTheSamplesClaimsFourGigabytes", 1, 16, 800, chunkCutAfterTheSamples<'i', 'n', 's', 't', 0xffffffff>,
+                           3, "its \"inst\" chunk after the samples is cut short (4096 of 4294967295 bytes); the samples are whole", 400 },
+        DamagedHeaderRow { "SmplAfterTheSamplesClaimsFourGigabytes", 1, 16, 800, chunkCutAfterTheSamples<'s', 'm', 'p', 'l', 0xffffffff>,
+                           3, "its \"smpl\" chunk after the samples is cut short (4096 of 4294967295 bytes); the samples are whole", 400 }),
     [] (const auto& row) { return std::string (row.param.name); });
 
 // The built-in test signal at the nearest, the default and the farthest distance, kept in
@@ -1147,18 +1179,25 @@ INSTANTIATE_TEST_SUITE_P (
                          return bytes;
                      },
                      "impossible size" },
-        // Metadata is never parsed: a huge size is refused before anything reads it.
-        RefusalRow { "CueClaimsTwoGigabytes", [] { return withChunkSized ("cue ", 0x7fffffff, false); }, "\"cue \" chunk claims 2147483647 bytes" },
+        // Metadata is never parsed: a huge size before the samples is refused before
+        // anything reads it.
+        RefusalRow { "CueClaimsTwoGigabytes", [] { return withChunkSized ("cue ", 0x7fffffff, true); }, "\"cue \" chunk claims 2147483647 bytes" },
         RefusalRow { "SmplClaimsTwoGigabytes", [] { return withChunkSized ("smpl", 0x7fffffff, true); }, "\"smpl\" chunk claims" },
         RefusalRow { "BextClaimsFourGigabytes", [] { return withChunkSized ("bext", 0xffffffff, true); }, "\"bext\" chunk claims" },
-        RefusalRow { "CueClaimsFourGigabytes", [] { return withChunkSized ("cue ", 0xffffffff, false); }, "\"cue \" chunk claims" },
-        RefusalRow { "InstClaimsFourGigabytes", [] { return withChunkSized ("inst", 0xffffffff, false); }, "\"inst\" chunk claims" },
-        RefusalRow { "SmplClaimsFourGigabytes", [] { return withChunkSized ("smpl", 0xffffffff, false); }, "\"smpl\" chunk claims" },
         // Rates the street does not run at, and counts as the file gives them.
         RefusalRow { "RateOfNearlyAGigahertz", [] { return riffFile (plainChunks (1, 999999999)); }, "999999999 Hz is outside the rates Tamsel runs at (1000 to 768000 Hz)" },
         RefusalRow { "RateOfTenMegahertz", [] { return riffFile (plainChunks (1, 10000000)); }, "10000000 Hz is outside" },
         RefusalRow { "RateBelowOneKilohertz", [] { return riffFile (plainChunks (1, 999)); }, "999 Hz is outside" },
         RefusalRow { "RateOfAllOnes", [] { return riffFile (plainChunks (1, 0xffffffff)); }, "4294967295 Hz is outside" },
+        // 24-bit stereo in frames of 8 bytes would be read as noise.
+        RefusalRow { "BlockAlignThatDoesNotFit",
+                     []
+                     {
+                         auto format = formatChunk (1, 2, 48000, 24);
+                         static_cast<char*> (format.body.getData())[12] = 8;
+                         return riffFile ({ format, { "data", juce::MemoryBlock (8 * 400, true) } });
+                     },
+                     "its fmt chunk gives a blockAlign of 8, but 2 channels of 24 bits take 6 bytes a frame" },
         RefusalRow { "SixtyFiveThousandChannels",
                      [] { return riffFile ({ formatChunk (1, 65535, 8000, 16), { "data", juce::MemoryBlock (65535 * 2, true) } }); },
                      "65535 channels; only mono and stereo" }),

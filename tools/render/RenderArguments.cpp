@@ -166,9 +166,10 @@ juce::String usage()
              "noise, a rising tone) at 48 kHz. The last line says the output's peak, and when it\n"
              "is above full scale (the float file keeps it; converting to integers would clip).\n"
              "Only IN.wav's fmt and data chunks are read. A file it cannot render as it stands (a\n"
-             "chunk larger than the file, data before fmt, two data chunks, a rate outside that\n"
-             "range, more than two channels) or that is not a regular file is refused in one line\n"
-             "naming it and the reason, and nothing is written.\n"
+             "chunk before the samples larger than the file, data before fmt, two data chunks, a\n"
+             "blockAlign that does not fit, a rate outside that range, more than two channels),\n"
+             "cannot read or that is not a regular file is refused in one line naming it and the\n"
+             "reason, and nothing is written.\n"
              "\n"
              "  -d, --distance METRES   how far away the performer is, "
            + distanceRange()
@@ -188,10 +189,12 @@ juce::String usage()
              "\n"
              "Exit status: 0 rendered; 1 failed or IN.wav refused (OUT.wav being IN.wav among\n"
              "them), OUT.wav untouched; 2 wrong arguments; 3 rendered, but IN.wav's header does\n"
-             "not give its true length (it ends before that length, or the header gives none and\n"
-             "IN.wav was read to its end); a warning says which. Stopped by a signal (Ctrl-C,\n"
-             "SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGXCPU), it ends by that signal and\n"
-             "OUT.wav is either untouched or, for a signal after the render was complete, whole.\n";
+             "not hold what the file does (it ends before the length it gives, gives none or one\n"
+             "that wrapped past 4 GiB and IN.wav was read to its end, its RIFF size ends before\n"
+             "its chunks, or a chunk after the samples is cut short); a warning says which.\n"
+             "Stopped by a signal (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGXCPU),\n"
+             "it ends by that signal and OUT.wav is either untouched or, for a signal after the\n"
+             "render was complete, whole.\n";
 }
 
 ParsedArguments parseArguments (const juce::StringArray& arguments)

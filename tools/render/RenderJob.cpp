@@ -66,6 +66,8 @@ public:
     juce::int64 length() const { return wav != nullptr ? wav->length() : testSignal->getNumSamples(); }
     juce::int64 announcedLength() const { return wav != nullptr ? wav->announcedLength() : length(); }
     bool lengthUnknown() const { return wav != nullptr && wav->lengthUnknown(); }
+    juce::String damage() const { return wav != nullptr ? wav->damage() : juce::String(); }
+    juce::String readFailure() const { return wav != nullptr ? wav->readFailure() : juce::String(); }
 
     // Fills channels 0 (and 1 for stereo) of the block from the given position.
     bool read (juce::AudioBuffer<float>& block, juce::int64 position, int numSamples)
@@ -159,7 +161,7 @@ juce::String runBlocks (Source& source, TamselProcessor& processor, FloatWavWrit
         const auto fromInput = (int) juce::jlimit<juce::int64> (0, numSamples, inputLength - position);
 
         if (fromInput > 0 && ! source.read (block, position, fromInput))
-            return "reading " + settings.input.getFileName() + " failed at sample " + juce::String (position);
+            return "reading " + settings.input.getFileName() + " failed at sample " + juce::String (position) + ": " + source.readFailure();
 
         if (source.numChannels() == 1)
             block.clear (1, 0, numSamples);
@@ -230,6 +232,7 @@ RenderResult render (const RenderSettings& settings, const RenderCallbacks& call
     result.inputSamples = source.length();
     result.inputSamplesAnnounced = source.announcedLength();
     result.inputLengthUnknown = source.lengthUnknown();
+    result.inputDamage = source.damage();
     result.outputPeak = writer.peak();
     result.outputNote = output.note();
     return result;

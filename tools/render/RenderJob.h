@@ -28,6 +28,7 @@ struct RenderResult
     juce::int64 inputSamples = 0;          // what the input held, all rendered
     juce::int64 inputSamplesAnnounced = 0; // what its header said it held
     bool inputLengthUnknown = false;       // its header gave no length: read to its end
+    juce::String inputDamage;              // what else its header got wrong that was read past
     float outputPeak = 0.0f;               // the largest absolute output sample
     juce::String outputNote;               // what of a replaced output could not be kept
 

@@ -39,15 +39,21 @@ juce::String describePeak (float peak)
 }
 
 // Rendered, but a script must be able to tell that the input was not what its header said.
+// Damage read past rides on the length warning when there is one: one line either way.
 juce::String lengthWarning (const RenderSettings& settings, const RenderResult& result)
 {
+    const auto damage = result.inputDamage.isEmpty() ? juce::String() : "; " + result.inputDamage;
+
     if (result.inputLengthUnknown)
         return inputName (settings) + ": its header gives no length; rendered its " + juce::String (result.inputSamples)
-               + " samples to the end of the file";
+               + " samples to the end of the file" + damage;
 
     if (result.inputEndedEarly())
         return inputName (settings) + " ends after " + juce::String (result.inputSamples) + " of "
-               + juce::String (result.inputSamplesAnnounced) + " samples; rendered what is there";
+               + juce::String (result.inputSamplesAnnounced) + " samples; rendered what is there" + damage;
+
+    if (result.inputDamage.isNotEmpty())
+        return inputName (settings) + ": " + result.inputDamage;
 
     return {};
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tamsel::render
 {
@@ -19,12 +20,17 @@ struct WavLayout
     std::uint32_t channels = 0;
     std::uint32_t sampleRateHz = 0;
     std::uint32_t bitsPerSample = 0;
+    std::uint32_t blockAlign = 0;         // bytes per frame, as the fmt chunk gives it
     std::uint64_t dataStart = 0;          // the first sample byte's offset in the file
     std::uint64_t dataBytesAnnounced = 0; // what the data chunk says it holds
     std::uint64_t dataBytesHeld = 0;      // what the file holds of it
     // The headers give no length (a writer that never came back to fill in its sizes,
     // or a stream): the samples run to the end of the file, and announced is held.
     bool lengthUnknown = false;
+    // What the header got wrong that the walk read past, one short clause each: a size
+    // that wrapped past 4 GiB, a RIFF size that ends before the chunks, a chunk cut
+    // short after the samples.
+    std::vector<std::string> damage;
 
     bool isFloat() const { return formatTag == 3; }
 };
@@ -36,8 +42,9 @@ struct WavWalkResult
     std::string error; // why the file cannot be read, when not found
 };
 
-// Reads `bytes` bytes at `offset` into `destination`; false when it cannot.
-using ReadAt = std::function<bool (std::uint64_t offset, void* destination, std::size_t bytes)>;
+// Reads `bytes` bytes at `offset` into `destination`: an empty string, or the reason it
+// could not (the system's, or that the file ended first).
+using ReadAt = std::function<std::string (std::uint64_t offset, void* destination, std::size_t bytes)>;
 
 // Reads at most a few bytes per chunk, so its cost is bounded by the file's size.
 WavWalkResult walkWavChunks (const ReadAt& readAt, std::uint64_t fileSizeBytes);

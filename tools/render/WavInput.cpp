@@ -51,6 +51,31 @@ float floatSample (const unsigned char* p)
     std::memcpy (&value, &bits, sizeof (value));
     return value;
 }
+
+// Why the street cannot render samples stored as the layout says, or an empty string.
+juce::String whyNotRenderable (const WavLayout& layout)
+{
+    const auto bits = layout.bitsPerSample;
+    const auto isFloat = layout.isFloat();
+
+    if ((layout.formatTag != 1 && layout.formatTag != 3) || !layout.knownSubFormat)
+        return juce::String ("its sample format (") + (layout.knownSubFormat ? "tag " + juce::String (layout.formatTag) : juce::String ("an unknown extensible sub-format")) + ") is not supported (" + supportedFormats + ")";
+
+    if (!isDecodable (bits, isFloat))
+        return juce::String (bits) + "-bit " + (isFloat ? "float" : "PCM") + " is not supported (" + supportedFormats + ")";
+
+    if (layout.channels < 1 || layout.channels > 2)
+        return juce::String (layout.channels) + " channels; only mono and stereo files are supported";
+
+    // A frame whose size the fmt chunk gives otherwise would be read as noise, or misaligned.
+    if (const auto frameBytes = layout.channels * bits / 8; layout.blockAlign != frameBytes)
+        return juce::String ("its fmt chunk gives a blockAlign of ") + juce::String (layout.blockAlign) + ", but " + juce::String (layout.channels) + " channel" + (layout.channels == 1 ? "" : "s") + " of " + juce::String (bits) + " bits take " + juce::String (frameBytes) + " bytes a frame";
+
+    if (layout.sampleRateHz < StreetModel::lowestSampleRate || layout.sampleRateHz > StreetModel::highestSampleRate)
+        return juce::String (layout.sampleRateHz) + " Hz is outside the rates Tamsel runs at (" + juce::String ((int)StreetModel::lowestSampleRate) + " to " + juce::String ((int)StreetModel::highestSampleRate) + " Hz)";
+
+    return {};
+}
 } // namespace
 
 WavInput::~WavInput()
@@ -59,26 +84,30 @@ WavInput::~WavInput()
         ::close (fd);
 }
 
-bool WavInput::readBytes (std::uint64_t offset, void* destination, std::size_t numBytes)
+std::string WavInput::readBytes (std::uint64_t offset, void* destination, std::size_t numBytes)
 {
     auto* out = static_cast<unsigned char*> (destination);
 
     while (numBytes > 0)
     {
-        const auto got = ::pread (fd, out, numBytes, (off_t)offset);
+        const auto got = ::pread (fd, out, numBytes, (off_t) offset);
 
         if (got < 0 && errno == EINTR)
             continue;
 
-        if (got <= 0)
-            return false;
+        if (got < 0)
+            return std::strerror (errno);
+
+        // The file was shorter than when it was opened: something cut it meanwhile.
+        if (got == 0)
+            return "it ended at byte " + std::to_string (offset) + " while it was read";
 
         out += got;
-        offset += (std::uint64_t)got;
-        numBytes -= (std::size_t)got;
+        offset += (std::uint64_t) got;
+        numBytes -= (std::size_t) got;
     }
 
-    return true;
+    return {};
 }
 
 juce::String WavInput::open (const juce::File& file)
@@ -119,12 +148,18 @@ juce::String WavInput::open (const juce::File& file)
             windowStart = offset;
             window.resize ((std::size_t)std::min (windowBytes, fileSize - std::min (offset, fileSize)));
 
-            if (window.size() < numBytes || !readBytes (windowStart, window.data(), window.size()))
-                return false;
+            auto why = window.size() < numBytes ? "it ends before byte " + std::to_string (offset + numBytes)
+                                                : readBytes (windowStart, window.data(), window.size());
+
+            if (! why.empty())
+            {
+                window.clear(); // holds nothing that was read
+                return why;
+            }
         }
 
         std::memcpy (destination, window.data() + (offset - windowStart), numBytes);
-        return true;
+        return std::string();
     };
 
     const auto walk = walkWavChunks (readAt, fileSize);
@@ -133,25 +168,25 @@ juce::String WavInput::open (const juce::File& file)
         return name + ": " + juce::String (walk.error);
 
     layout = walk.layout;
+
+    if (const auto why = whyNotRenderable (layout); why.isNotEmpty())
+        return name + ": " + why;
+
     const auto bits = layout.bitsPerSample;
-    const auto isFloat = layout.isFloat();
-
-    if ((layout.formatTag != 1 && layout.formatTag != 3) || !layout.knownSubFormat)
-        return name + ": its sample format (" + (layout.knownSubFormat ? "tag " + juce::String (layout.formatTag) : juce::String ("an unknown extensible sub-format")) + ") is not supported (" + supportedFormats + ")";
-
-    if (!isDecodable (bits, isFloat))
-        return name + ": " + juce::String (bits) + "-bit " + (isFloat ? "float" : "PCM") + " is not supported (" + supportedFormats + ")";
-
-    if (layout.channels < 1 || layout.channels > 2)
-        return name + ": " + juce::String (layout.channels) + " channels; only mono and stereo files are supported";
-
-    if (layout.sampleRateHz < StreetModel::lowestSampleRate || layout.sampleRateHz > StreetModel::highestSampleRate)
-        return name + ": " + juce::String (layout.sampleRateHz) + " Hz is outside the rates Tamsel runs at (" + juce::String ((int)StreetModel::lowestSampleRate) + " to " + juce::String ((int)StreetModel::highestSampleRate) + " Hz)";
-
     bytesPerFrame = (int)(layout.channels * bits / 8);
     framesAnnounced = (juce::int64) (layout.dataBytesAnnounced / (std::uint64_t)bytesPerFrame);
     framesInFile = (juce::int64) (layout.dataBytesHeld / (std::uint64_t)bytesPerFrame);
     return {};
+}
+
+juce::String WavInput::damage() const
+{
+    juce::StringArray clauses;
+
+    for (const auto& clause : layout.damage)
+        clauses.add (clause);
+
+    return clauses.joinIntoString ("; ");
 }
 
 bool WavInput::read (juce::AudioBuffer<float>& block, juce::int64 position, int numSamples)
@@ -168,7 +203,9 @@ bool WavInput::read (juce::AudioBuffer<float>& block, juce::int64 position, int 
         windowFrames = std::min (framesAhead, (std::uint64_t)framesInFile - first);
         bytes.resize ((std::size_t) (windowFrames * (std::uint64_t)bytesPerFrame));
 
-        if (!readBytes (layout.dataStart + first * (std::uint64_t)bytesPerFrame, bytes.data(), bytes.size()))
+        readError = readBytes (layout.dataStart + first * (std::uint64_t) bytesPerFrame, bytes.data(), bytes.size());
+
+        if (! readError.empty())
         {
             windowFrames = 0;
             return false;

@@ -34,6 +34,12 @@ public:
     // Whether the header gives no length, so the samples were taken to the file's end.
     bool lengthUnknown() const { return layout.lengthUnknown; }
 
+    // What its header got wrong that was read past, in one line; empty when nothing.
+    juce::String damage() const;
+
+    // Why the last read() failed, as the system gives it.
+    juce::String readFailure() const { return readError; }
+
     // The file opened, as the file system knows it (links followed).
     dev_t device() const { return deviceId; }
     ino_t inode() const { return inodeNumber; }
@@ -43,7 +49,8 @@ public:
     bool read (juce::AudioBuffer<float>& block, juce::int64 position, int numSamples);
 
 private:
-    bool readBytes (std::uint64_t offset, void* destination, std::size_t bytes);
+    // An empty string, or why the bytes could not be read.
+    std::string readBytes (std::uint64_t offset, void* destination, std::size_t bytes);
 
     int fd = -1;
     dev_t deviceId = 0;
@@ -53,5 +60,6 @@ private:
     juce::int64 framesInFile = 0, framesAnnounced = 0;
     std::vector<unsigned char> bytes; // the frames from windowFirstFrame on
     std::uint64_t windowFirstFrame = 0, windowFrames = 0;
+    std::string readError;
 };
 } // namespace tamsel::render
