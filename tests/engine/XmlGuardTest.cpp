@@ -140,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P (
         VerdictRow { "HexReferenceWithSevenDigits", "<A x=\"&#x0000041;\"/>", XmlVerdict::reference },
         VerdictRow { "DecimalReferenceWithEightDigits", "<A x=\"&#00000065;\"/>", XmlVerdict::reference },
         VerdictRow { "TextEndingInsideAReference", "<A x=\"&#x", XmlVerdict::reference },
+        VerdictRow { "TextEndingInAnAmpersand", "<A>&", XmlVerdict::reference },
         VerdictRow { "TextEndingAfterTheDigits", "<A x=\"&#65", XmlVerdict::reference }),
     [] (const auto& row) { return std::string (row.param.name); });
 
