@@ -47,13 +47,13 @@ enum class XmlVerdict
 };
 
 // Whether the XML text of a state block (ending at numBytes or at the first zero byte)
-// is what JUCE's XML writer writes, within the limits, in one pass without allocating.
-// JUCE's writer turns every other character into a reference and writes no comment,
-// DOCTYPE, CDATA or processing instruction. So: white space, then an optional
-// "<?xml ...?>"; then printable ASCII, tab, CR and LF, with no "<!" or "<?" and no '<'
-// inside a tag; references only &amp; &lt; &gt; &quot; &apos; and references to
-// characters (U+0001 to U+10FFFF without the surrogates) in at most 7 decimal or 6
-// hexadecimal digits. Whether the text is well-formed is left to JUCE's reader; the
-// counts here never fall below what that reader makes of the same text.
+// is what JUCE's XML writer writes, within the limits, in linear time without
+// allocating. JUCE's writer turns every other character into a reference and writes no
+// comment, DOCTYPE, CDATA or processing instruction. So: printable ASCII, tab, CR and
+// LF only; white space and an optional "<?xml ...?>" first; after them no "<!" or "<?"
+// and no '<' inside a tag or its quoted values; references only &amp; &lt; &gt; &quot;
+// &apos; and references to characters (U+0001 to U+10FFFF without the surrogates) in
+// at most 7 decimal or 6 hexadecimal digits. Whether the text is well-formed is left to
+// JUCE's reader; the counts here never fall below what that reader makes of the text.
 XmlVerdict checkStateXml (const char* text, size_t numBytes, const XmlLimits& limits = {}) noexcept;
 } // namespace tamsel::state
