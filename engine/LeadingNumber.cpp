@@ -2,115 +2,46 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace tamsel::state
 {
 namespace
 {
-bool isDigit (char c) { return c >= '0' && c <= '9'; }
-
-// ASCII letters only, in either case.
-bool startsWithLetters (const char* text, const char* lowerCaseLetters)
+// Whether the number written in [first, last), which no double holds, is at least 1:
+// the place of its first digit other than zero plus its exponent (read as far as it
+// tells the side) is not negative.
+bool isAtLeastOne (const char* first, const char* last)
 {
-    for (; *lowerCaseLetters != 0; ++lowerCaseLetters, ++text)
-        if (*text == 0 || (*text | 0x20) != *lowerCaseLetters)
-            return false;
+    const auto* e = std::find_if (first, last, [] (char c) { return c == 'e' || c == 'E'; });
+    int32_t exponent = 0;
 
-    return true;
-}
+    if (e != last && std::from_chars (e + (e[1] == '+' ? 2 : 1), last, exponent).ec != std::errc())
+        exponent = e[1] == '-' ? INT32_MIN : INT32_MAX;
 
-const char* endOfDigits (const char* text)
-{
-    while (isDigit (*text))
-        ++text;
-
-    return text;
-}
-
-// Far beyond any double's decimal exponent (about -324 to 309) and far from the limits
-// of the integer that holds it.
-constexpr int64_t exponentLimit = 100000;
-
-// The written exponent, stopped at the limit: enough to tell which way a number that
-// no double holds lies.
-int64_t readExponent (const char* digits, const char* digitsEnd, bool negative)
-{
-    int64_t exponent = 0;
-
-    for (; digits != digitsEnd && exponent < exponentLimit; ++digits)
-        exponent = exponent * 10 + (*digits - '0');
-
-    return negative ? -exponent : exponent;
-}
-
-// Whether a decimal number whose significand is written in [first, last) (digits and
-// at most one point, not all zeros) times 10^exponent is at least 1.
-bool isAtLeastOne (const char* first, const char* last, int64_t exponent)
-{
-    const auto point = std::find (first, last, '.');
-    const auto wholeDigits = std::find_if (first, point, [] (char c) { return c != '0'; });
-
-    if (wholeDigits != point)
-        return exponent + (point - wholeDigits) > 0;
-
-    // Only zeros before the point: count those after it up to the first other digit.
-    const auto fractionStart = point == last ? last : point + 1;
-    const auto firstNonZero = std::find_if (fractionStart, last, [] (char c) { return c != '0'; });
-    return exponent - (firstNonZero - fractionStart) > 0;
+    const auto* point = std::find (first, e, '.');
+    const auto* lead = std::find_if (first, e, [] (char c) { return c >= '1' && c <= '9'; });
+    return (int64_t) exponent + (lead < point ? point - lead - 1 : point - lead) >= 0;
 }
 } // namespace
 
 double readLeadingNumber (const juce::String& textToRead)
 {
-    constexpr auto infinity = std::numeric_limits<double>::infinity();
     const auto* text = juce::CharPointer_UTF8 (textToRead.toRawUTF8()).findEndOfWhitespace().getAddress();
     const auto negative = *text == '-';
+    text += *text == '-' || *text == '+' ? 1 : 0;
 
-    if (*text == '-' || *text == '+')
-        ++text;
-
-    if (startsWithLetters (text, "nan"))
-        return std::numeric_limits<double>::quiet_NaN();
-
-    if (startsWithLetters (text, "inf"))
-        return negative ? -infinity : infinity;
-
-    // The number's extent: digits, at most one point, and an exponent only where a
-    // digit follows its 'e' and sign.
-    const auto* wholeEnd = endOfDigits (text);
-    const auto* end = *wholeEnd == '.' ? endOfDigits (wholeEnd + 1) : wholeEnd;
-
-    if (end - text == (*wholeEnd == '.' ? 1 : 0))
-        return 0.0; // no digit at all
-
-    const auto* significandEnd = end;
-    const char* exponentDigits = nullptr;
-
-    if (*end == 'e' || *end == 'E')
-    {
-        const auto* afterSign = end + 1 + (end[1] == '-' || end[1] == '+' ? 1 : 0);
-
-        if (isDigit (*afterSign))
-        {
-            exponentDigits = afterSign;
-            end = endOfDigits (afterSign);
-        }
-    }
-
+    // from_chars takes no '+' and a '-' only where this sign was the first; it reads
+    // "nan" and "inf" in any letter case.
     double value = 0.0;
-    const auto [stop, error] = std::from_chars (text, end, value);
+    const auto [stop, error] = std::from_chars (text, text + std::strlen (text), value);
+
+    if (*text == '-' || error == std::errc::invalid_argument)
+        return 0.0;
 
     if (error == std::errc::result_out_of_range)
-    {
-        // Beyond the largest double or below the smallest: infinite or zero.
-        const auto exponent = exponentDigits == nullptr ? 0 : readExponent (exponentDigits, end, exponentDigits[-1] == '-');
-        value = isAtLeastOne (text, significandEnd, exponent) ? infinity : 0.0;
-    }
-    else if (error != std::errc() || stop != end)
-    {
-        value = 0.0; // not reached: the extent is a number that from_chars reads whole
-    }
+        value = isAtLeastOne (text, stop) ? std::numeric_limits<double>::infinity() : 0.0;
 
     return negative ? -value : value;
 }

@@ -20,9 +20,9 @@ bool hasDistanceChild (const juce::ValueTree& tree)
     return std::any_of (tree.begin(), tree.end(), isDistanceNode);
 }
 
-// The XML text of a state block must be plain XML within the limits (see XmlGuard.h)
-// before JUCE's reader sees it. Blocks with a bad header are left to JUCE's reader,
-// which refuses them.
+// The XML text of a state block must be what JUCE's writer writes, within the limits
+// (see XmlGuard.h), before JUCE's reader sees it. Blocks with a bad header are left to
+// JUCE's reader, which refuses them.
 bool isSafeToRead (const void* data, int sizeInBytes)
 {
     if (sizeInBytes <= 8)
@@ -42,8 +42,8 @@ bool isSafeToRead (const void* data, int sizeInBytes)
 }
 
 // A node holding a property twice reads the first and writes the last back, so a
-// save could store another distance than the one in use. The check refuses an
-// attribute written twice; the value tree also reads "base64:value" as "value".
+// save could store another distance than the one in use. JUCE's reader keeps an
+// attribute written twice, and the value tree reads "base64:value" as "value".
 bool holdsAPropertyTwice (const juce::ValueTree& node)
 {
     const auto count = node.getNumProperties();

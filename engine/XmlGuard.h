@@ -4,8 +4,8 @@
 
 namespace tamsel::state
 {
-// The largest state block a load accepts. A save of the plug-in's own is 98 bytes;
-// this leaves room for what other versions may add, and bounds what a hostile
+// The largest state block a load accepts. A save of the plug-in's own is 97 to 111
+// bytes; this leaves room for what other versions may add, and bounds what a hostile
 // session can make the host read.
 inline constexpr int maximumStateBlockBytes = 64 * 1024;
 
@@ -28,7 +28,6 @@ inline constexpr int maximumStateNames = 1024;
 inline constexpr int maximumAttributesPerElement = 32;
 
 // The limits a check applies; tests lower them to find where a count is taken.
-// Depth and attributes per element are never more than the constants above.
 struct XmlLimits
 {
     int maximumDepth = maximumStateNesting;
@@ -39,23 +38,22 @@ struct XmlLimits
 
 enum class XmlVerdict
 {
-    plain,                 // well-formed plain XML within the limits
-    notUtf8,               // text, a value or a comment that is not valid shortest-form UTF-8
-    malformed,             // not well-formed XML, or a byte beyond ASCII in markup
-    declaration,           // a DOCTYPE or other <! declaration, or a CDATA section
-    processingInstruction, // a <? ... ?> other than the XML declaration at the start
-    reference,             // an entity other than XML's five, or a reference to no character
-    tooDeep,               // more elements open at once than the limit
-    tooCostly,             // more names, attributes on one element or references than the limits
-    attributeTwice         // one element holding an attribute twice
+    plain,     // may be handed to JUCE's reader, which judges the grammar
+    notAscii,  // a byte other than printable ASCII, tab, line feed or carriage return
+    markup,    // "<!" or "<?" (but the declaration), '<' inside a tag, or an end tag with nothing open
+    reference, // an '&' that does not begin one of XML's five entities or a reference to a character
+    tooDeep,   // more elements open at once than the limit
+    tooCostly  // more names, attributes on one element or references than the limits
 };
 
-// Judges the XML text of a state block (ending at numBytes or at the first zero byte)
-// in one pass, in time linear in its length and without allocating. Plain means: valid
-// UTF-8; an optional XML declaration at the very start; then one element, with
-// comments and white space around it; elements with ASCII names and attributes; text;
-// comments; and as references only &amp; &lt; &gt; &quot; &apos; and numeric references
-// to characters (U+0001 to U+10FFFF without the surrogates) in at most 7 decimal or 6
-// hexadecimal digits. Every save of ours is plain; only plain text is read further.
+// Whether the XML text of a state block (ending at numBytes or at the first zero byte)
+// is what JUCE's XML writer writes, within the limits, in linear time without
+// allocating. JUCE's writer turns every other character into a reference and writes no
+// comment, DOCTYPE, CDATA or processing instruction. So: printable ASCII, tab, CR and
+// LF only; white space and an optional "<?xml ...?>" first; after them no "<!" or "<?"
+// and no '<' inside a tag or its quoted values; references only &amp; &lt; &gt; &quot;
+// &apos; and references to characters (U+0001 to U+10FFFF without the surrogates) in
+// at most 7 decimal or 6 hexadecimal digits. Whether the text is well-formed is left to
+// JUCE's reader; the counts here never fall below what that reader makes of the text.
 XmlVerdict checkStateXml (const char* text, size_t numBytes, const XmlLimits& limits = {}) noexcept;
 } // namespace tamsel::state

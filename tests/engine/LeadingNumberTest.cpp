@@ -48,6 +48,8 @@ TEST (LeadingNumber, ReadsTheLeadingDecimalNumber)
         { "exponentSignWithoutDigits", "4e-x", 4.0 },
         { "hexIsNotRead", "0x28", 0.0 },
         { "spaceAfterSign", "- 40", 0.0 },
+        { "twoSigns", "+-40", 0.0 },
+        { "twoMinusSigns", "--40", 0.0 },
         { "nan", "nan", NAN },
         { "nanMixedCase", "NaN", NAN },
         { "minusNan", "-nan", NAN },

@@ -15,7 +15,7 @@ enum class CostClass
     rawAmpersandInAValue,   // the same for "&amp;" (a raw '&' is refused, so "&amp;" as read)
     entityReferences,       // "&lt;" in a value: JUCE appends each decoded character alone
     characterReferences,    // "&#128512;": one character, written back as ten bytes
-    nonAsciiText,           // four-byte UTF-8 characters, written back as references
+    nonAsciiText,           // four-byte UTF-8 characters: refused, as JUCE's writer writes references
     quotesInAValue,         // '"' inside a single-quoted value, written back as "&quot;"
     manyAttributes,         // distinct names on one element, in falling order
     similarAttributeNames,  // as many long attribute names on one element as accepted, alike up to their ends

@@ -1,7 +1,9 @@
 // Bad state blocks: thousands of random and mutated blocks (broken headers and lengths,
-// bad bytes, invalid and overlong UTF-8, declarations and entities, deep nesting,
-// values that are no finite number) must never crash, read on a host-sized stack, and
-// must either restore the distance that a valid block holds or leave it as it was.
+// bytes beyond ASCII, invalid and overlong UTF-8, comments, declarations and entities,
+// white space or a byte order mark before the declaration, deep nesting, values that
+// are no finite number) must never crash, read on a host-sized stack, and must restore
+// the distance that a valid block holds, leave it as it was, or (for malformed text)
+// do one of the two as JUCE's reader reads it.
 #include <gtest/gtest.h>
 #include "DistanceParameter.h"
 #include "EngineTestSupport.h"
@@ -24,172 +26,103 @@ float distanceOf (TamselProcessor& processor)
     return processor.parameters.getRawParameterValue ("distance")->load();
 }
 
-// The oracle's own check of UTF-8, written from the table of well-formed byte
-// sequences rather than by decoding: shortest forms only, no surrogates, nothing above
-// U+10FFFF, no cut sequences.
-bool isWellFormedUtf8 (const unsigned char* bytes, size_t size)
+// The bytes JUCE's XML writer writes: printable ASCII, tab, line feed and carriage
+// return. It writes every other character as a reference.
+bool holdsOnlyWrittenBytes (const std::string& text)
 {
-    for (size_t i = 0; i < size;)
-    {
-        const auto inRange = [&] (size_t k, int low, int high)
-        { return i + k < size && bytes[i + k] >= low && bytes[i + k] <= high; };
-        const auto tail = [&] (size_t from, size_t to)
-        {
-            for (auto k = from; k <= to; ++k)
-                if (! inRange (k, 0x80, 0xbf))
-                    return false;
+    return std::all_of (text.begin(), text.end(),
+                        [] (char c) { return (c >= 0x20 && c <= 0x7e) || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+const std::string xmlSpace = " \t\r\n";
+
+// Where the text begins after white space and an XML declaration ("<?xml", white space,
+// up to the first "?>"), which readers skip unread; npos when the declaration never ends.
+size_t startOfBody (const std::string& text)
+{
+    const auto start = std::min (text.find_first_not_of (xmlSpace), text.size());
+
+    if (text.compare (start, 5, "<?xml") != 0 || start + 5 >= text.size() || xmlSpace.find (text[start + 5]) == std::string::npos)
+        return start;
+
+    const auto end = text.find ("?>", start);
+    return end == std::string::npos ? end : end + 2;
+}
+
+// Whether the text at an '&' is a reference as writers of XML write them: one of the
+// five entities, or a character's number (not 0, no surrogate, nothing above
+// U+10FFFF) in at most 7 decimal or 6 hexadecimal digits.
+bool isReference (const std::string& rest)
+{
+    for (const char* name : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+        if (rest.rfind (name, 0) == 0)
             return true;
-        };
-        const auto b = bytes[i];
 
-        if (b <= 0x7f)
-            i += 1;
-        else if (b >= 0xc2 && b <= 0xdf && tail (1, 1))
-            i += 2;
-        else if (b == 0xe0 && inRange (1, 0xa0, 0xbf) && tail (2, 2))
-            i += 3;
-        else if (((b >= 0xe1 && b <= 0xec) || b == 0xee || b == 0xef) && tail (1, 2))
-            i += 3;
-        else if (b == 0xed && inRange (1, 0x80, 0x9f) && tail (2, 2))
-            i += 3;
-        else if (b == 0xf0 && inRange (1, 0x90, 0xbf) && tail (2, 3))
-            i += 4;
-        else if (b >= 0xf1 && b <= 0xf3 && tail (1, 3))
-            i += 4;
-        else if (b == 0xf4 && inRange (1, 0x80, 0x8f) && tail (2, 3))
-            i += 4;
-        else
-            return false;
-    }
+    const auto hex = rest.rfind ("&#x", 0) == 0;
 
-    return true;
-}
-
-// Whether a code point is one of XML's characters (tab, line feed, carriage return,
-// and from the space on, without the surrogates, U+FFFE and U+FFFF).
-bool isXmlCharacter (unsigned long code)
-{
-    return code == 0x9 || code == 0xa || code == 0xd || (code >= 0x20 && code <= 0xd7ff)
-           || (code >= 0xe000 && code <= 0xfffd) || (code >= 0x10000 && code <= 0x10ffff);
-}
-
-// Text that the state reader must read as any XML parser does, judged without reading
-// it as XML: no "<!" anywhere (so no DOCTYPE, nor a comment or CDATA to hide anything
-// in), no processing instruction but a leading XML declaration, only XML's characters
-// (written or referred to), an '&' only as a predefined entity or a short reference,
-// and too few '<', '=' and '&' to pass the limits on nesting, names, attributes and
-// references. Other text gets no exact expectation, only a harmless outcome.
-bool isPlainXmlText (const std::string& text)
-{
-    const auto declared = text.rfind ("<?xml", 0) == 0 && text.size() > 5 && std::strchr (" \t\r\n", text[5]) != nullptr;
-    const auto declarationEnd = declared ? text.find ("?>") : std::string::npos;
-    const auto afterDeclaration = declarationEnd == std::string::npos ? 0 : declarationEnd + 2;
-
-    if (text.find ("<!") != std::string::npos || text.find ("<?", afterDeclaration) != std::string::npos
-        || std::count (text.begin(), text.end(), '<') > tamsel::state::maximumStateNesting
-        || std::count (text.begin(), text.end(), '=') > tamsel::state::maximumAttributesPerElement
-        || std::count (text.begin(), text.end(), '&') > tamsel::state::maximumStateReferences)
+    if (! hex && rest.rfind ("&#", 0) != 0)
         return false;
 
-    // The characters as written: the UTF-8 is valid here, so only these bytes begin
-    // one that is not XML's.
-    for (size_t i = 0; i < text.size(); ++i)
+    const auto digitsStart = hex ? 3u : 2u;
+    const auto semicolon = rest.find (';');
+
+    if (semicolon == std::string::npos || semicolon <= digitsStart || semicolon > digitsStart + (hex ? 6 : 7))
+        return false;
+
+    const auto digits = rest.substr (digitsStart, semicolon - digitsStart);
+
+    if (digits.find_first_not_of (hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+        return false;
+
+    const auto code = std::stoul (digits, nullptr, hex ? 16 : 10);
+    return code != 0 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
+}
+
+// Whether a conforming XML parser (expat, told that the text is UTF-8) finds the text
+// well-formed.
+bool isWellFormedForExpat (const std::string& text)
+{
+    auto* parser = XML_ParserCreate ("UTF-8");
+    const auto wellFormed = XML_Parse (parser, text.data(), (int) text.size(), 1) == XML_STATUS_OK;
+    XML_ParserFree (parser);
+    return wellFormed;
+}
+
+// The distance that JUCE's reader finds in the text, as a restore sets it (the last
+// child with the id "distance"; 16 m for one without a value, 8 m for a value that is
+// no finite number; clamped), or none when it finds no "STATE" root or no such child.
+// Only called on text with too few '<' to nest deeply.
+std::optional<float> distanceAsJuceReads (const std::string& text)
+{
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("STATE"))
+        return {};
+
+    std::optional<float> metres;
+
+    for (auto* child : xml->getChildIterator())
     {
-        const auto b = (unsigned char) text[i];
-        const auto nonCharacter = b == 0xef && i + 2 < text.size() && (unsigned char) text[i + 1] == 0xbf
-                                  && ((unsigned char) text[i + 2] == 0xbe || (unsigned char) text[i + 2] == 0xbf);
-
-        if ((b < 0x20 && ! isXmlCharacter (b)) || nonCharacter)
-            return false;
-    }
-
-    for (auto at = text.find ('&'); at != std::string::npos; at = text.find ('&', at + 1))
-    {
-        const auto rest = text.substr (at);
-        bool predefined = false;
-
-        for (const char* name : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
-            predefined = predefined || rest.rfind (name, 0) == 0;
-
-        if (predefined)
+        if (child->getStringAttribute ("id") != "distance")
             continue;
 
-        const auto hex = rest.rfind ("&#x", 0) == 0;
+        if (! child->hasAttribute ("value"))
+        {
+            metres = 16.0f;
+            continue;
+        }
 
-        if (! hex && rest.rfind ("&#", 0) != 0)
-            return false;
-
-        const auto digitsStart = hex ? 3u : 2u;
-        const auto semicolon = rest.find (';');
-
-        if (semicolon == std::string::npos || semicolon <= digitsStart || semicolon > digitsStart + (hex ? 6 : 7))
-            return false;
-
-        const auto digits = rest.substr (digitsStart, semicolon - digitsStart);
-
-        if (digits.find_first_not_of (hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
-            return false;
-
-        if (! isXmlCharacter (std::stoul (digits, nullptr, hex ? 16 : 10)))
-            return false;
+        const auto read = child->getStringAttribute ("value").getDoubleValue();
+        metres = std::isfinite (read) ? (float) read : 8.0f;
     }
 
-    return true;
-}
+    if (! metres)
+        return {};
 
-// What a conforming XML parser (expat, told that the text is UTF-8) makes of the text:
-// whether it is well-formed, and whether every element and attribute name is ASCII,
-// as the state reader requires. Expat leaves the declaration's version and encoding
-// unchecked; XML allows a version "1." and digits, an encoding name of a letter, then
-// letters, digits, '.', '_' and '-'.
-struct ExpatReading
-{
-    bool wellFormed = false;
-    bool asciiNames = true;
-    bool declarationValid = true;
-};
-
-bool isVersionOfXml (const XML_Char* version)
-{
-    const std::string text (version);
-    return text.size() > 2 && text.rfind ("1.", 0) == 0 && text.find_first_not_of ("0123456789", 2) == std::string::npos;
-}
-
-bool isEncodingName (const XML_Char* name)
-{
-    const std::string text (name);
-    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    return ! text.empty() && letters.find (text[0]) != std::string::npos
-           && text.find_first_not_of (letters + "0123456789._-") == std::string::npos;
-}
-
-ExpatReading readWithExpat (const std::string& text)
-{
-    ExpatReading reading;
-    auto* parser = XML_ParserCreate ("UTF-8");
-    XML_SetUserData (parser, &reading);
-    XML_SetStartElementHandler (parser,
-                                [] (void* data, const XML_Char* name, const XML_Char** attributes)
-                                {
-                                    auto& r = *static_cast<ExpatReading*> (data);
-                                    const auto ascii = [] (const XML_Char* s)
-                                    { return std::all_of (s, s + std::strlen (s), [] (char c) { return (unsigned char) c < 0x80; }); };
-
-                                    r.asciiNames = r.asciiNames && ascii (name);
-
-                                    for (auto** a = attributes; *a != nullptr; a += 2)
-                                        r.asciiNames = r.asciiNames && ascii (*a);
-                                });
-    XML_SetXmlDeclHandler (parser,
-                           [] (void* data, const XML_Char* version, const XML_Char* encoding, int)
-                           {
-                               auto& r = *static_cast<ExpatReading*> (data);
-                               r.declarationValid = version != nullptr && isVersionOfXml (version)
-                                                    && (encoding == nullptr || isEncodingName (encoding));
-                           });
-    reading.wellFormed = XML_Parse (parser, text.data(), (int) text.size(), 1) == XML_STATUS_OK;
-    XML_ParserFree (parser);
-    return reading;
+    // Through the parameter's normalised form, as a restore sets it.
+    using namespace tamsel::distance;
+    const auto clamped = snapDistance (minimumMetres, maximumMetres, *metres);
+    return distanceFromNormalised (minimumMetres, maximumMetres, distanceToNormalised (minimumMetres, maximumMetres, clamped));
 }
 
 // What a block should do, judged independently of the processor.
@@ -197,13 +130,14 @@ struct Expectation
 {
     enum Kind
     {
-        unchanged,   // refused, or holds no distance
-        restores,    // sets exactly this distance
-        harmless     // text the oracle does not read: any finite distance in range
+        unchanged,      // refused, or holds no distance
+        restores,       // sets exactly this distance
+        readOrRefused,  // malformed: the distance JUCE's reader finds, if any, or none
+        harmless        // text the oracle does not read: any finite distance in range
     };
 
     Kind kind;
-    float metres = 0.0f;
+    std::optional<float> metres {};
 };
 
 Expectation expectedOutcome (const juce::MemoryBlock& block)
@@ -228,54 +162,39 @@ Expectation expectedOutcome (const juce::MemoryBlock& block)
     const std::string text (reinterpret_cast<const char*> (textBytes),
                             (size_t) (std::find (textBytes, textBytes + textSize, 0) - textBytes));
 
-    if (! isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (text.data()), text.size()))
+    // What JUCE's writer never writes is refused: other bytes, any "<!" (a comment, a
+    // DOCTYPE, CDATA), "<?" but the declaration, and other references.
+    const auto body = startOfBody (text);
+
+    if (! holdsOnlyWrittenBytes (text) || body == std::string::npos || text.find ("<!", body) != std::string::npos
+        || text.find ("<?", body) != std::string::npos)
         return { Expectation::unchanged };
 
-    if (! isPlainXmlText (text))
+    for (auto at = text.find ('&', body); at != std::string::npos; at = text.find ('&', at + 1))
+        if (! isReference (text.substr (at, 16)))
+            return { Expectation::unchanged };
+
+    // Too few '<', '=' and '&' to pass the limits on nesting, names, attributes and
+    // references; other text gets no exact expectation, only a harmless outcome.
+    const auto count = [&] (char c) { return std::count (text.begin() + (std::ptrdiff_t) body, text.end(), c); };
+
+    if (count ('<') > tamsel::state::maximumStateNesting || count ('=') > tamsel::state::maximumAttributesPerElement
+        || count ('&') > tamsel::state::maximumStateReferences)
         return { Expectation::harmless };
-
-    // Text that is no XML, or has names beyond ASCII, is refused.
-    const auto expat = readWithExpat (text);
-
-    if (! expat.wellFormed || ! expat.asciiNames || ! expat.declarationValid)
-        return { Expectation::unchanged };
-
-    auto xml = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
-
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("STATE"))
-        return { Expectation::unchanged };
 
     // JUCE's value tree reads names beginning "base64:" without that prefix when their
     // value decodes, which may give a node a property twice.
     if (text.find ("base64:") != std::string::npos)
         return { Expectation::harmless };
 
-    std::optional<float> metres;
+    // Well-formed text (after the white space that readers skip) is read as any XML
+    // parser reads it; the rest is JUCE's reader's to refuse or read.
+    const auto reading = distanceAsJuceReads (text);
 
-    for (auto* child : xml->getChildIterator())
-    {
-        if (child->getStringAttribute ("id") != "distance")
-            continue;
+    if (! isWellFormedForExpat (text.substr (std::min (text.find_first_not_of (xmlSpace), text.size()))))
+        return { Expectation::readOrRefused, reading };
 
-        if (! child->hasAttribute ("value"))
-        {
-            metres = 16.0f;
-            continue;
-        }
-
-        // A value that reads as no finite number restores the shortest distance.
-        const auto read = child->getStringAttribute ("value").getDoubleValue();
-        metres = std::isfinite (read) ? (float) read : 8.0f;
-    }
-
-    if (! metres)
-        return { Expectation::unchanged };
-
-    // Through the parameter's normalised form, as a restore sets it.
-    using namespace tamsel::distance;
-    const auto clamped = snapDistance (minimumMetres, maximumMetres, *metres);
-    return { Expectation::restores, distanceFromNormalised (minimumMetres, maximumMetres,
-                                                            distanceToNormalised (minimumMetres, maximumMetres, clamped)) };
+    return reading ? Expectation { Expectation::restores, reading } : Expectation { Expectation::unchanged };
 }
 
 std::string hexOf (const juce::MemoryBlock& block)
@@ -318,7 +237,7 @@ public:
     {
         const auto& base = bases[pick (bases.size())];
 
-        switch (pick (14))
+        switch (pick (15))
         {
             case 0: return truncate (base);
             case 1: return flipBytes (base);
@@ -333,6 +252,7 @@ public:
             case 10: return insertIntoText (insertIntoText (base, markup()), markup());
             case 11: return withDeclarationAfterTheHeader();
             case 12: return insertIntoText (base, nesting());
+            case 13: return insertIntoText (base, leadingBytes(), 8);
             default: return withLength (flipBytes (truncate (base)));
         }
     }
@@ -437,7 +357,9 @@ private:
             "<!DOCTYPE STATE [<!ENTITY a \"&xa;\">]>", "<!DOCTYPE STATE>", "<!ENTITY a \"b\">", "<!ELEMENT x ANY>",
             "<![CDATA[&a;<N>]]>", "<!-- <!DOCTYPE x> &a; -->", "<!-->", "-->", "<?pi <N> ?>",
             "&a;", "&xa;", "&amp;", "&LT;", "&#48;", "&#x34;", "&#xD800;", "&#x110000;", "&#;", "&#x", "&#0;", "&",
-            "\"", "'", "<", ">", "</", "/>", "=", " ", "<N>", "</N>", "<N/>", "<N a=\"&lt;\">"
+            "\"", "'", "<", ">", "</", "/>", "=", " ", "<N>", "</N>", "<N/>", "<N a=\"&lt;\">",
+            "</X>", " b=\"\"", "&#1;", "&#xFFFE;", "&#x1F600;", "\xc3\xa9", "\x01", "\x7f", "\f", "\t",
+            "<?xml version=\"1.0\"?>"
         };
         return pieces[pick (std::size (pieces))];
     }
@@ -468,14 +390,22 @@ private:
                + repeated (lessThan + "/N>", pick (2) == 0 ? depth : 0);
     }
 
-    // Bytes inserted into the XML text, with the length field kept true, so that the
-    // text is read to its end.
-    juce::MemoryBlock insertIntoText (const juce::MemoryBlock& block, const std::string& bytes)
+    // What may come before the declaration: white space of XML and of other kinds, a
+    // byte order mark.
+    std::string leadingBytes()
+    {
+        static const std::string leads[] = { " ", "\r\n\t ", "\xef\xbb\xbf", "\xef\xbb\xbf\n", "\f", "\v", "\n\n\n" };
+        return leads[pick (std::size (leads))];
+    }
+
+    // Bytes inserted into the XML text (at a random place unless given), with the length
+    // field kept true, so that the text is read to its end.
+    juce::MemoryBlock insertIntoText (const juce::MemoryBlock& block, const std::string& bytes, size_t where = 0)
     {
         if (block.getSize() < 10)
             return block;
 
-        const auto at = 8 + pick (block.getSize() - 8);
+        const auto at = where >= 8 ? where : 8 + pick (block.getSize() - 8);
         juce::MemoryBlock result (block.getData(), at);
         result.append (bytes.data(), bytes.size());
         result.append (static_cast<const char*> (block.getData()) + at, block.getSize() - at);
@@ -522,7 +452,11 @@ void checkBlock (TamselProcessor& processor, TamselProcessor& reloaded, const ju
     switch (expected.kind)
     {
         case Expectation::unchanged: ASSERT_EQ (after, before) << trace; break;
-        case Expectation::restores: ASSERT_NEAR (after, expected.metres, 1.0e-4f * expected.metres) << trace; break;
+        case Expectation::restores: ASSERT_NEAR (after, *expected.metres, 1.0e-4f * *expected.metres) << trace; break;
+        case Expectation::readOrRefused:
+            ASSERT_TRUE (after == before || (expected.metres && std::abs (after - *expected.metres) <= 1.0e-4f * *expected.metres))
+                << after << " m\n" << trace;
+            break;
         case Expectation::harmless: ASSERT_TRUE (after >= 8.0f && after <= 80.0f) << after << " m\n" << trace; break;
     }
 

@@ -4,9 +4,11 @@
 #include "StateBlockSupport.h"
 #include "StateCostBlocks.h"
 #include "XmlGuard.h"
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <cstdlib>
+#include <vector>
 
 using namespace tamsel::test;
 
@@ -83,6 +85,23 @@ TEST (State, ValuesAreWrittenAsJuceWritesADouble)
         const auto text = blockText (saveState (processor));
         EXPECT_EQ (text, stateXml (std::string ("<STATE><PARAM id=\"distance\" value=\"") + row.value + "\"/></STATE>"));
     }
+}
+
+TEST (State, OwnSavesHold97To111Bytes)
+{
+    // A whole number of metres is written with one digit after the point, any other
+    // value with 15 significant digits: 97 bytes at 8 m, 98 at 16 m, 111 at most.
+    TamselProcessor processor;
+    std::vector<size_t> sizes;
+
+    for (int step = 0; step <= 1000; ++step)
+    {
+        distanceParameter (processor).setValueNotifyingHost ((float) step / 1000.0f);
+        sizes.push_back (saveState (processor).getSize());
+    }
+
+    EXPECT_EQ (*std::min_element (sizes.begin(), sizes.end()), 97u);
+    EXPECT_EQ (*std::max_element (sizes.begin(), sizes.end()), 111u);
 }
 
 TEST (State, SavingChangesNothing)
@@ -234,6 +253,9 @@ std::vector<LoadRow> loadRows()
         { "OtherIdOnly", makeStateBlock (paramState ("<PARAM id=\"width\" value=\"20\"/>")), unchanged },
         { "EmptyRoot", makeStateBlock (stateXml ("<STATE/>")), unchanged },
         { "NoDeclaration", makeStateBlock ("<STATE>" + param40 + "</STATE>"), 40.0f },
+        { "SpaceBeforeTheDeclaration", makeStateBlock (" \r\n\t" + paramState (param40)), 40.0f },
+        // JUCE's reader takes no byte order mark, so a check that skipped it would gain nothing.
+        { "ByteOrderMarkFirst", makeStateBlock ("\xef\xbb\xbf" + paramState (param40)), unchanged },
 
         // Values that read as no finite number restore 8 m; a huge finite one clamps.
         { "ValueNan", withValue ("nan"), 8.0f },
@@ -249,7 +271,7 @@ std::vector<LoadRow> loadRows()
         { "DoctypeWithAnEntityReferringToItself", makeStateBlock (selfReferringEntity), unchanged },
         { "Doctype", makeStateBlock (stateXml ("<!DOCTYPE STATE><STATE>" + param40 + "</STATE>")), unchanged },
         { "EntityDeclaration", makeStateBlock (paramState ("<!ENTITY a \"b\">" + param40)), unchanged },
-        { "DeclarationInsideACommentIsText", makeStateBlock (paramState ("<!-- <!DOCTYPE x> &x; -->" + param40)), 40.0f },
+        { "CommentHoldingADeclaration", makeStateBlock (paramState ("<!-- <!DOCTYPE x> &x; -->" + param40)), unchanged },
         { "CdataSection", makeStateBlock (paramState ("<X><![CDATA[<!DOCTYPE x> &x; <N><N>]]></X>" + param40)), unchanged },
 
         // Entity references: the five predefined ones and references to characters only.
@@ -267,19 +289,23 @@ std::vector<LoadRow> loadRows()
         { "ReferenceWithTooManyDigits", withValue ("&#x000000034;0"), unchanged },
         { "TextEndingInsideAReference", makeStateBlock (stateXml ("<STATE>" + param40 + "<T a=\"&#x")), unchanged },
 
-        // The text must be shortest-form UTF-8: JUCE decodes the rest as other characters.
+        // Printable ASCII only, as JUCE's writer writes: it writes every other character as a
+        // reference. (JUCE decodes bytes that are not shortest-form UTF-8 as other characters.)
         { "OverlongDigit", withValue ("4\xc0\xb0"), unchanged },
         { "Surrogate", withNote ("\xed\xa0\x80"), unchanged },
         { "CodePointBeyondUnicode", withNote ("\xf4\x90\x80\x80"), unchanged },
         { "CutSequence", withNote ("\xe2\x82"), unchanged },
         { "StrayContinuationByte", withNote ("\x80"), unchanged },
         { "FiveByteForm", withNote ("\xf8\x88\x80\x80\x80"), unchanged },
-        { "ValidMultiByteText", withNote ("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"), 40.0f },
+        { "RawMultiByteText", withNote ("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"), unchanged },
+        { "MultiByteTextAsReferences", withNote ("&#233;&#8364;&#128512;"), 40.0f },
+        { "ControlCharacter", withNote ("\x01"), unchanged },
 
-        // Well-formed XML only: what no writer of XML writes is not read.
+        // No '<' inside a tag; the rest of the grammar is JUCE's reader's, which closes an
+        // element with any end tag and reads nothing after the root.
         { "LessThanInAValue", withNote ("<"), unchanged },
-        { "EndTagOfAnotherElement", makeStateBlock (paramState (param40 + "<X></Y>")), unchanged },
-        { "TextAfterTheRoot", makeStateBlock (paramState (param40) + "x"), unchanged },
+        { "EndTagOfAnotherElement", makeStateBlock (paramState (param40 + "<X></Y>")), 40.0f },
+        { "TextAfterTheRoot", makeStateBlock (paramState (param40) + "x"), 40.0f },
 
         // Nesting: elements open at once, however the text hides them.
         { "DeepestNestingAccepted", nestedBelowTheRoot (tamsel::state::maximumStateNesting - 1), 40.0f },
@@ -380,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P (State, StateLoad, testing::ValuesIn (loadRows()),
 TEST (State, IgnoredBlockLeavesTheTreeAsItWas)
 {
     // One refused block of each kind: another root, a declaration, an unknown entity,
-    // text that is not UTF-8, too deep, and markup that JUCE never finishes reading.
+    // bytes beyond ASCII, too deep, and markup that JUCE never finishes reading.
     const juce::MemoryBlock refused[] = {
         makeStateBlock (paramState (param40, "PLUGIN")),
         makeStateBlock (stateXml ("<!DOCTYPE STATE><STATE>" + param40 + "<X a=\"b\"/></STATE>")),
