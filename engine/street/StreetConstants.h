@@ -6,6 +6,7 @@ namespace street
 constexpr double speedOfSound = 343.2; // m/s, everywhere in the model
 constexpr double minDistance = 8.0;    // m, straight across the street
 constexpr double maxDistance = 80.0;   // m, the same range as the parameter
+constexpr int numFlutterLines = 8;
 
 // 8 to 80 m. A distance that is not a number counts as the nearest, 8 m, so that it can
 // reach neither a loudness table index nor the glide's memory.

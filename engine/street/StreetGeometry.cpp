@@ -128,7 +128,7 @@ StreetTargets StreetModel::computeTargets (double distance) const
     t.width = (float) (8.0 / dc);
     t.groundGain = (float) (0.5 * g8.direct / g.ground);
     // The pavement kernel already delays the reflection by its half length.
-    t.groundDelay = (float) std::max ((g.ground - g.direct) * fs / c - groundKernelHalf, 1.0);
+    t.groundDelay = (float) std::max ((g.ground - g.direct) * fs / c - signal.groundKernelHalf, 1.0);
 
     // Smoothstep in octaves: sharp wall echoes up to 25 m, fully blurred from 50 m.
     const double u = std::clamp (std::log (dc / 25.0) / std::log (2.0), 0.0, 1.0);

@@ -85,8 +85,8 @@ void StreetModel::processSamples (float* const* channels, const float* rightInpu
 
 void StreetModel::processSample (float inL, float inR, float t, float* const* channels, int index)
 {
-    const StreetTargets& from = previous;
-    const StreetTargets& to = current;
+    const StreetTargets& from = signal.previous;
+    const StreetTargets& to = signal.current;
 
     // 1. Mid, side and the narrowing of the image with distance.
     const auto image = street::midSide (inL, inR, interpolate (from.width, to.width, t));
@@ -96,35 +96,35 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
 
     // 2. Direct path: air absorption and spreading loss, no delay.
     const float directGain = interpolate (from.directGain, to.directGain, t);
-    const float directL = street::atGain (lowPassTwice (left, directState, pathDamping[0]), directGain);
-    const float directR = street::atGain (lowPassTwice (right, directState + 2, pathDamping[0]), directGain);
+    const float directL = street::atGain (lowPassTwice (left, signal.directState, signal.pathDamping[0]), directGain);
+    const float directR = street::atGain (lowPassTwice (right, signal.directState + 2, signal.pathDamping[0]), directGain);
 
     // 3. Pavement reflection: Gaussian blur, then a fractional delay behind the direct sound.
-    groundKernelHistory[0][(size_t) groundKernelPos] = left;
-    groundKernelHistory[1][(size_t) groundKernelPos] = right;
-    const auto blurred = convolveHistoryPair (groundKernel.data(), groundKernelHistory[0].data(), groundKernelHistory[1].data(), groundKernelPos, (int) groundKernel.size());
-    groundKernelPos = advanceHistory (groundKernelPos, groundKernel.size());
+    signal.groundKernelHistory[0][(size_t) signal.groundKernelPos] = left;
+    signal.groundKernelHistory[1][(size_t) signal.groundKernelPos] = right;
+    const auto blurred = convolveHistoryPair (signal.groundKernel.data(), signal.groundKernelHistory[0].data(), signal.groundKernelHistory[1].data(), signal.groundKernelPos, (int) signal.groundKernel.size());
+    signal.groundKernelPos = advanceHistory (signal.groundKernelPos, signal.groundKernel.size());
 
-    const auto groundIndex = ringWritePos & (uint32_t) groundMask;
-    groundRing[0][groundIndex] = blurred.left;
-    groundRing[1][groundIndex] = blurred.right;
+    const auto groundIndex = signal.ringWritePos & (uint32_t) signal.groundMask;
+    signal.groundRing[0][groundIndex] = blurred.left;
+    signal.groundRing[1][groundIndex] = blurred.right;
 
     const float groundDelay = interpolate (from.groundDelay, to.groundDelay, t);
     const float groundGain = interpolate (from.groundGain, to.groundGain, t);
     float pavement[2];
     for (int c = 0; c < 2; ++c)
     {
-        const float x = readRing (groundRing[(size_t) c], groundMask, ringWritePos, groundDelay);
-        pavement[c] = street::atGain (lowPassTwice (x, groundState + 2 * c, pathDamping[1]), groundGain);
+        const float x = readRing (signal.groundRing[(size_t) c], signal.groundMask, signal.ringWritePos, groundDelay);
+        pavement[c] = street::atGain (lowPassTwice (x, signal.groundState + 2 * c, signal.pathDamping[1]), groundGain);
     }
 
     // 4. Wall echoes of the mid signal, cross-faded from sharp to blurred and panned.
-    const auto echoIndex = ringWritePos & (uint32_t) echoMask;
-    echoRing[echoIndex] = mid;
-    echoKernelHistory[(size_t) echoKernelPos] = mid;
-    const float blurredMid = convolveHistory (echoKernel.data(), echoKernelHistory.data(), echoKernelPos, (int) echoKernel.size());
-    echoKernelPos = advanceHistory (echoKernelPos, echoKernel.size());
-    echoBlurRing[echoIndex] = blurredMid;
+    const auto echoIndex = signal.ringWritePos & (uint32_t) signal.echoMask;
+    signal.echoRing[echoIndex] = mid;
+    signal.echoKernelHistory[(size_t) signal.echoKernelPos] = mid;
+    const float blurredMid = convolveHistory (signal.echoKernel.data(), signal.echoKernelHistory.data(), signal.echoKernelPos, (int) signal.echoKernel.size());
+    signal.echoKernelPos = advanceHistory (signal.echoKernelPos, signal.echoKernel.size());
+    signal.echoBlurRing[echoIndex] = blurredMid;
 
     const float blur = interpolate (from.blur, to.blur, t);
     float wallsL = 0.0f;
@@ -132,21 +132,21 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
     for (int k = 0; k < 2; ++k)
     {
         const float d = interpolate (from.wallDelay[k], to.wallDelay[k], t);
-        const float sharp = readRing (echoRing, echoMask, ringWritePos, d);
-        const float soft = readRing (echoBlurRing, echoMask, ringWritePos, street::blurredDelay (d, (float) echoKernelHalf, 1.0f));
+        const float sharp = readRing (signal.echoRing, signal.echoMask, signal.ringWritePos, d);
+        const float soft = readRing (signal.echoBlurRing, signal.echoMask, signal.ringWritePos, street::blurredDelay (d, (float) signal.echoKernelHalf, 1.0f));
         const float e = interpolate (sharp, soft, blur);
-        const float echo = street::atGain (lowPassTwice (e, wallState + 2 * k, pathDamping[2 + k]), interpolate (from.wallGain[k], to.wallGain[k], t));
+        const float echo = street::atGain (lowPassTwice (e, signal.wallState + 2 * k, signal.pathDamping[2 + k]), interpolate (from.wallGain[k], to.wallGain[k], t));
         wallsL = street::addTap (wallsL, interpolate (from.wallLeft[k], to.wallLeft[k], t), echo);
         wallsR = street::addTap (wallsR, interpolate (from.wallRight[k], to.wallRight[k], t), echo);
     }
 
     // 5. All six ring reads are done: the four rings move on together.
-    ++ringWritePos;
+    ++signal.ringWritePos;
 
     // 6. Flutter between the walls: eight damped lines under Householder feedback
     //    I - (2/8) J, which is orthogonal, so only the loop filters set the decay.
     const float send = street::atGain (interpolate (from.flutterSend, to.flutterSend, t), mid);
-    const auto flutterMaskBits = (uint32_t) flutterMask;
+    const auto flutterMaskBits = (uint32_t) signal.flutterMask;
 
     // Every line is read and filtered before any is written. The filters run lane by lane
     // over local arrays, which the compiler may run as vectors: each lane's float operations
@@ -154,32 +154,32 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
     float y[numFlutterLines], lp1[numFlutterLines], lp2[numFlutterLines], x1[numFlutterLines], y1[numFlutterLines];
     for (int i = 0; i < numFlutterLines; ++i)
     {
-        y[i] = flutterLine[i][street::ringSlot (flutterWritePos, flutterLength[i], 0, flutterMaskBits)];
-        lp1[i] = flutterState[i].lp1;
-        lp2[i] = flutterState[i].lp2;
-        x1[i] = flutterState[i].x1;
-        y1[i] = flutterState[i].y1;
+        y[i] = signal.flutterLine[i][street::ringSlot (signal.flutterWritePos, signal.flutterLength[i], 0, flutterMaskBits)];
+        lp1[i] = signal.flutterState[i].lp1;
+        lp2[i] = signal.flutterState[i].lp2;
+        x1[i] = signal.flutterState[i].x1;
+        y1[i] = signal.flutterState[i].y1;
     }
     for (int i = 0; i < numFlutterLines; ++i)
-        y[i] = street::flutterLoop (y[i], flutterDamping[i], flutterB0[i], flutterB1[i], flutterA1[i], lp1[i], lp2[i], x1[i], y1[i]);
+        y[i] = street::flutterLoop (y[i], signal.flutterDamping[i], signal.flutterB0[i], signal.flutterB1[i], signal.flutterA1[i], lp1[i], lp2[i], x1[i], y1[i]);
     for (int i = 0; i < numFlutterLines; ++i)
-        flutterState[i] = { lp1[i], lp2[i], x1[i], y1[i] };
+        signal.flutterState[i] = { lp1[i], lp2[i], x1[i], y1[i] };
 
     float flutterL = 0.0f;
     float flutterR = 0.0f;
     float lineSum = 0.0f;
     for (int i = 0; i < numFlutterLines; ++i)
     {
-        flutterL = street::addTap (flutterL, flutterOutL[i], y[i]);
-        flutterR = street::addTap (flutterR, flutterOutR[i], y[i]);
+        flutterL = street::addTap (flutterL, signal.flutterOutL[i], y[i]);
+        flutterR = street::addTap (flutterR, signal.flutterOutR[i], y[i]);
         lineSum = street::addLine (lineSum, y[i]);
     }
 
     const float q = street::householderShare (lineSum);
-    const auto flutterIndex = flutterWritePos & flutterMaskBits;
+    const auto flutterIndex = signal.flutterWritePos & flutterMaskBits;
     for (int i = 0; i < numFlutterLines; ++i)
-        flutterLine[i][flutterIndex] = street::flutterFeed (send, flutterIn[i], y[i], q);
-    ++flutterWritePos;
+        signal.flutterLine[i][flutterIndex] = street::flutterFeed (send, signal.flutterIn[i], y[i], q);
+    ++signal.flutterWritePos;
 
     // 7. The four paths, summed.
     const float sum[2] = { street::sumOfPaths (pavement[0], directL, wallsL, flutterL), street::sumOfPaths (pavement[1], directR, wallsR, flutterR) };
@@ -189,8 +189,8 @@ void StreetModel::processSample (float inL, float inR, float t, float* const* ch
     const float outputGain = interpolate (from.outputGain, to.outputGain, t);
     for (int c = 0; c < 2; ++c)
     {
-        const float bass = firstOrder (sum[c], bassShelf, bassShelfX1[c], bassShelfY1[c]);
-        const float lowMid = firstOrder (bass, lowMidShelf, lowMidShelfX1[c], lowMidShelfY1[c]);
+        const float bass = firstOrder (sum[c], signal.bassShelf, signal.bassShelfX1[c], signal.bassShelfY1[c]);
+        const float lowMid = firstOrder (bass, signal.lowMidShelf, signal.lowMidShelfX1[c], signal.lowMidShelfY1[c]);
         channels[c][index] = street::atGain (lowMid, outputGain);
     }
 }

@@ -11,9 +11,9 @@
 //   - across the eight flutter lines, one line per lane: their loop filters;
 //   - one sample after the other only where a result feeds the next sample: the one-pole
 //     stages, the shelves and the flutter lines' recursions.
-// Everything here has internal linkage and uses no standard library template, so that no
-// inline function compiled with this file's instruction set can stand in for another
-// file's copy at link time.
+// Everything here has internal linkage and uses no standard library template beyond the
+// state's data() and size(), so that no inline function compiled with this file's instruction
+// set can stand in for another file's copy at link time.
 #include "StreetFormulas.h"
 #include "StreetSpanKernel.h"
 
@@ -352,11 +352,11 @@ struct SpanKernel
         Lines damping, s0, s1;
         float* states[6];
 
-        void begin (const StreetSpan& span)
+        void begin (street::SignalState& s)
         {
-            const float* pd = span.pathDamping;
+            const float* pd = s.pathDamping;
             damping = Lines { pd[0], pd[0], pd[1], pd[1], pd[2], pd[3], 0.0f, 0.0f };
-            float* const pairs[6] = { span.directState, span.directState + 2, span.groundState, span.groundState + 2, span.wallState, span.wallState + 2 };
+            float* const pairs[6] = { s.directState, s.directState + 2, s.groundState, s.groundState + 2, s.wallState, s.wallState + 2 };
             s0 = Lines {};
             s1 = Lines {};
             for (int p = 0; p < 6; ++p)
@@ -391,13 +391,13 @@ struct SpanKernel
         FlutterLineState* state;
         Lines damping, b0, b1, a1, lp1, lp2, x1, y1;
 
-        void begin (const StreetSpan& span)
+        void begin (street::SignalState& s)
         {
-            state = span.flutterState;
-            loadLines (damping, span.flutterDamping);
-            loadLines (b0, span.flutterB0);
-            loadLines (b1, span.flutterB1);
-            loadLines (a1, span.flutterA1);
+            state = s.flutterState;
+            loadLines (damping, s.flutterDamping);
+            loadLines (b0, s.flutterB0);
+            loadLines (b1, s.flutterB1);
+            loadLines (a1, s.flutterA1);
             for (int i = 0; i < 8; ++i)
             {
                 lp1[i] = state[i].lp1;
@@ -426,8 +426,10 @@ struct SpanKernel
     // the span's end hold silence or whatever follows; their results are never stored.
     struct Work
     {
+        street::SignalState& s;
         const StreetSpan& span;
         int m, padded, grouped;
+        int groundTaps, echoTaps;
         uint32_t counter; // the rings' write position at the span's first sample
 
         // The span's input, read whole before any output is written (the block may be
@@ -444,22 +446,23 @@ struct SpanKernel
         alignas (32) float flutterL[maxSamples], flutterR[maxSamples];
         alignas (32) float sum[2][maxSamples];
 
-        explicit Work (const StreetSpan& s)
-            : span (s), m (s.numSamples), padded ((m + W - 1) / W * W), grouped ((m + groupSamples - 1) / groupSamples * groupSamples), counter (*s.ringWritePos)
+        Work (street::SignalState& state, const StreetSpan& block)
+            : s (state), span (block), m (block.numSamples), padded ((m + W - 1) / W * W), grouped ((m + groupSamples - 1) / groupSamples * groupSamples),
+              groundTaps ((int) state.groundKernel.size()), echoTaps ((int) state.echoKernel.size()), counter (state.ringWritePos)
         {
         }
     };
 
-    static void process (const StreetSpan& span)
+    static void process (street::SignalState& state, const StreetSpan& span)
     {
-        Work work (span);
+        Work work (state, span);
         readInput (work);
         midSide (work);
         // 2. The direct path's filters run with the others, in runRecursions.
         pavement (work);
         wallEchoes (work);
         // 5. The four rings move on together.
-        *span.ringWritePos = work.counter + (uint32_t) work.m;
+        state.ringWritePos = work.counter + (uint32_t) work.m;
         readFlutterLines (work);
         runRecursions (work);
         feedFlutterLines (work);
@@ -486,16 +489,16 @@ struct SpanKernel
     {
         // Local copies of everything the vector loops read more than once: through pointers
         // the compiler would have to read them again after every store.
-        const StreetTargets from = *w.span.previous;
-        const StreetTargets to = *w.span.current;
-        const int groundTaps = w.span.groundKernelTaps;
-        const int echoTaps = w.span.echoKernelTaps;
+        const StreetTargets from = w.s.previous;
+        const StreetTargets to = w.s.current;
+        const int groundTaps = w.groundTaps;
+        const int echoTaps = w.echoTaps;
         for (int r = wall2 + 1; r < numPathRows; ++r)
             for (int n = 0; n < w.padded; n += W)
                 store (w.paths[r] + n, splat (0.0f));
-        unrollHistory (w.span.groundKernelHistory[0], *w.span.groundKernelPos, groundTaps, w.groundLinear[0]);
-        unrollHistory (w.span.groundKernelHistory[1], *w.span.groundKernelPos, groundTaps, w.groundLinear[1]);
-        unrollHistory (w.span.echoKernelHistory, *w.span.echoKernelPos, echoTaps, w.echoLinear);
+        unrollHistory (w.s.groundKernelHistory[0].data(), w.s.groundKernelPos, groundTaps, w.groundLinear[0]);
+        unrollHistory (w.s.groundKernelHistory[1].data(), w.s.groundKernelPos, groundTaps, w.groundLinear[1]);
+        unrollHistory (w.s.echoKernelHistory.data(), w.s.echoKernelPos, echoTaps, w.echoLinear);
 
         for (int n = 0; n < w.grouped; n += W)
         {
@@ -514,20 +517,24 @@ struct SpanKernel
     //    runs that the rings let the writes run ahead of the reads.
     static void pavement (Work& w)
     {
+        street::SignalState& s = w.s;
         const StreetSpan& span = w.span;
-        const StreetTargets from = *span.previous;
-        const StreetTargets to = *span.current;
-        const int taps = span.groundKernelTaps;
+        const StreetTargets from = s.previous;
+        const StreetTargets to = s.current;
+        const int taps = w.groundTaps;
+        const float* kernel = s.groundKernel.data();
+        float* const rings[2] = { s.groundRing[0].data(), s.groundRing[1].data() };
+        const int mask = s.groundMask;
         alignas (32) float blurred[2][maxSamples];
-        convolve (span.groundKernel, taps, w.groundLinear[0], blurred[0], w.grouped);
-        convolve (span.groundKernel, taps, w.groundLinear[1], blurred[1], w.grouped);
+        convolve (kernel, taps, w.groundLinear[0], blurred[0], w.grouped);
+        convolve (kernel, taps, w.groundLinear[1], blurred[1], w.grouped);
         {
             // Both histories share one position.
-            int position = *span.groundKernelPos;
-            pushHistory (span.groundKernelHistory[0], position, taps, w.paths[directLeft], w.m);
-            position = *span.groundKernelPos;
-            pushHistory (span.groundKernelHistory[1], position, taps, w.paths[directRight], w.m);
-            *span.groundKernelPos = position;
+            int position = s.groundKernelPos;
+            pushHistory (s.groundKernelHistory[0].data(), position, taps, w.paths[directLeft], w.m);
+            position = s.groundKernelPos;
+            pushHistory (s.groundKernelHistory[1].data(), position, taps, w.paths[directRight], w.m);
+            s.groundKernelPos = position;
         }
         // Where a delay stays the same over the span (at rest), so do the weights of its
         // reads: they are worked out once, from the first vector's delays.
@@ -542,14 +549,14 @@ struct SpanKernel
         {
             const int count = w.m - first < run ? w.m - first : run;
             for (int c = 0; c < 2; ++c)
-                copyToRing (span.groundRing[c], span.groundMask, w.counter + (uint32_t) first, blurred[c] + first, count);
+                copyToRing (rings[c], mask, w.counter + (uint32_t) first, blurred[c] + first, count);
             const int end = first + count == w.m ? w.padded : first + count;
             for (int n = first; n < end; n += W)
             {
                 const Position at { load (w.ts + n) };
                 const Lagrange read = delayHolds ? held : Lagrange (at.at (from.groundDelay, to.groundDelay));
                 for (int c = 0; c < 2; ++c)
-                    store (w.paths[pavementLeft + c] + n, read.read (span.groundRing[c], span.groundMask, w.counter + (uint32_t) n));
+                    store (w.paths[pavementLeft + c] + n, read.read (rings[c], mask, w.counter + (uint32_t) n));
             }
         }
     }
@@ -558,19 +565,22 @@ struct SpanKernel
     //    from sharp to blurred.
     static void wallEchoes (Work& w)
     {
-        const StreetSpan& span = w.span;
-        const StreetTargets from = *span.previous;
-        const StreetTargets to = *span.current;
-        copyToRing (span.echoRing, span.echoMask, w.counter, w.mid, w.m);
+        street::SignalState& s = w.s;
+        const StreetTargets from = s.previous;
+        const StreetTargets to = s.current;
+        float* const echoRing = s.echoRing.data();
+        float* const echoBlurRing = s.echoBlurRing.data();
+        const int mask = s.echoMask;
+        copyToRing (echoRing, mask, w.counter, w.mid, w.m);
         alignas (32) float blurredMid[maxSamples];
-        convolve (span.echoKernel, span.echoKernelTaps, w.echoLinear, blurredMid, w.grouped);
-        pushHistory (span.echoKernelHistory, *span.echoKernelPos, span.echoKernelTaps, w.mid, w.m);
-        copyToRing (span.echoBlurRing, span.echoMask, w.counter, blurredMid, w.m);
+        convolve (s.echoKernel.data(), w.echoTaps, w.echoLinear, blurredMid, w.grouped);
+        pushHistory (s.echoKernelHistory.data(), s.echoKernelPos, w.echoTaps, w.mid, w.m);
+        copyToRing (echoBlurRing, mask, w.counter, blurredMid, w.m);
 
         // The blurred echo is read shorter by the blur kernel's centre delay, which the
         // kernel makes up for.
         const Vec one = splat (1.0f);
-        const Vec kernelCentre = splat ((float) span.echoKernelHalf);
+        const Vec kernelCentre = splat ((float) s.echoKernelHalf);
         const Position first { load (w.ts) };
         bool delayHolds[2];
         Lagrange sharpWeights[2] = { Lagrange (one), Lagrange (one) }, softWeights[2] = { Lagrange (one), Lagrange (one) };
@@ -590,8 +600,8 @@ struct SpanKernel
                 const Vec d = at.at (from.wallDelay[k], to.wallDelay[k]);
                 const Lagrange sharpRead = delayHolds[k] ? sharpWeights[k] : Lagrange (d);
                 const Lagrange softRead = delayHolds[k] ? softWeights[k] : Lagrange (street::blurredDelay (d, kernelCentre, one));
-                const Vec sharp = sharpRead.read (span.echoRing, span.echoMask, w.counter + (uint32_t) n);
-                const Vec soft = softRead.read (span.echoBlurRing, span.echoMask, w.counter + (uint32_t) n);
+                const Vec sharp = sharpRead.read (echoRing, mask, w.counter + (uint32_t) n);
+                const Vec soft = softRead.read (echoBlurRing, mask, w.counter + (uint32_t) n);
                 store (w.paths[wall1 + k] + n, street::interpolate (sharp, soft, b));
             }
         }
@@ -603,19 +613,20 @@ struct SpanKernel
     //    results are never stored), laid out sample by sample for the loop filters.
     static void readFlutterLines (Work& w)
     {
-        const StreetSpan& span = w.span;
-        const uint32_t counter = *span.flutterWritePos;
-        const auto mask = (uint32_t) span.flutterMask;
+        const street::SignalState& s = w.s;
+        const uint32_t counter = s.flutterWritePos;
+        const auto mask = (uint32_t) s.flutterMask;
         const float* runs[8];
         for (int i = 0; i < 8; ++i)
         {
-            const uint32_t first = street::ringSlot (counter, span.flutterLength[i], 0, mask);
+            const float* line = s.flutterLine[i].data();
+            const uint32_t first = street::ringSlot (counter, s.flutterLength[i], 0, mask);
             if (first + (uint32_t) w.padded <= mask + 1u)
             {
-                runs[i] = span.flutterLine[i] + first;
+                runs[i] = line + first;
                 continue;
             }
-            copyFromRing (span.flutterLine[i], span.flutterMask, first, w.lineSamples[i], w.m);
+            copyFromRing (line, s.flutterMask, first, w.lineSamples[i], w.m);
             for (int n = w.m; n < w.padded; ++n)
                 w.lineSamples[i][n] = 0.0f;
             runs[i] = w.lineSamples[i];
@@ -633,8 +644,8 @@ struct SpanKernel
         transpose (&w.paths[0][0], maxSamples, &pathsByTime[0][0], numPathRows, numPathRows, w.padded);
         DampedPaths dampedPaths;
         FlutterFilters lines;
-        dampedPaths.begin (w.span);
-        lines.begin (w.span);
+        dampedPaths.begin (w.s);
+        lines.begin (w.s);
         for (int n = 0; n < w.m; ++n)
         {
             dampedPaths.step (pathsByTime[n]);
@@ -650,15 +661,15 @@ struct SpanKernel
     //    the lines' writes.
     static void feedFlutterLines (Work& w)
     {
-        const StreetSpan& span = w.span;
-        const StreetTargets from = *span.previous;
-        const StreetTargets to = *span.current;
+        street::SignalState& s = w.s;
+        const StreetTargets from = s.previous;
+        const StreetTargets to = s.current;
         Vec outGainL[8], outGainR[8], inGain[8];
         for (int i = 0; i < 8; ++i)
         {
-            outGainL[i] = splat (span.flutterOutL[i]);
-            outGainR[i] = splat (span.flutterOutR[i]);
-            inGain[i] = splat (span.flutterIn[i]);
+            outGainL[i] = splat (s.flutterOutL[i]);
+            outGainR[i] = splat (s.flutterOutR[i]);
+            inGain[i] = splat (s.flutterIn[i]);
         }
         for (int n = 0; n < w.padded; n += W)
         {
@@ -678,17 +689,17 @@ struct SpanKernel
             for (int i = 0; i < 8; ++i)
                 store (w.lineSamples[i] + n, street::flutterFeed (send, inGain[i], load (w.lineSamples[i] + n), q));
         }
-        const uint32_t counter = *span.flutterWritePos;
+        const uint32_t counter = s.flutterWritePos;
         for (int i = 0; i < 8; ++i)
-            copyToRing (span.flutterLine[i], span.flutterMask, counter, w.lineSamples[i], w.m);
-        *span.flutterWritePos = counter + (uint32_t) w.m;
+            copyToRing (s.flutterLine[i].data(), s.flutterMask, counter, w.lineSamples[i], w.m);
+        s.flutterWritePos = counter + (uint32_t) w.m;
     }
 
     // 7. The paths summed, with their gains and pans at each sample's position.
     static void sumPaths (Work& w)
     {
-        const StreetTargets from = *w.span.previous;
-        const StreetTargets to = *w.span.current;
+        const StreetTargets from = w.s.previous;
+        const StreetTargets to = w.s.current;
         for (int n = 0; n < w.padded; n += W)
         {
             const Position at { load (w.ts + n) };
@@ -713,14 +724,15 @@ struct SpanKernel
     //    is written last.
     static void shelveAndWrite (Work& w)
     {
+        street::SignalState& s = w.s;
         const StreetSpan& span = w.span;
         alignas (32) float shelved[2][maxSamples];
-        const Quad b0 = splatQuad (span.bassShelf[0]), b1 = splatQuad (span.bassShelf[1]), a1 = splatQuad (span.bassShelf[2]);
-        const Quad l0 = splatQuad (span.lowMidShelf[0]), l1 = splatQuad (span.lowMidShelf[1]), la1 = splatQuad (span.lowMidShelf[2]);
-        Quad bx1 = { span.bassShelfX1[0], span.bassShelfX1[1], 0.0f, 0.0f };
-        Quad by1 = { span.bassShelfY1[0], span.bassShelfY1[1], 0.0f, 0.0f };
-        Quad lx1 = { span.lowMidShelfX1[0], span.lowMidShelfX1[1], 0.0f, 0.0f };
-        Quad ly1 = { span.lowMidShelfY1[0], span.lowMidShelfY1[1], 0.0f, 0.0f };
+        const Quad b0 = splatQuad (s.bassShelf[0]), b1 = splatQuad (s.bassShelf[1]), a1 = splatQuad (s.bassShelf[2]);
+        const Quad l0 = splatQuad (s.lowMidShelf[0]), l1 = splatQuad (s.lowMidShelf[1]), la1 = splatQuad (s.lowMidShelf[2]);
+        Quad bx1 = { s.bassShelfX1[0], s.bassShelfX1[1], 0.0f, 0.0f };
+        Quad by1 = { s.bassShelfY1[0], s.bassShelfY1[1], 0.0f, 0.0f };
+        Quad lx1 = { s.lowMidShelfX1[0], s.lowMidShelfX1[1], 0.0f, 0.0f };
+        Quad ly1 = { s.lowMidShelfY1[0], s.lowMidShelfY1[1], 0.0f, 0.0f };
         for (int n = 0; n < w.m; ++n)
         {
             const Quad x = { w.sum[0][n], w.sum[1][n], 0.0f, 0.0f };
@@ -731,14 +743,14 @@ struct SpanKernel
         }
         for (int c = 0; c < 2; ++c)
         {
-            span.bassShelfX1[c] = bx1[c];
-            span.bassShelfY1[c] = by1[c];
-            span.lowMidShelfX1[c] = lx1[c];
-            span.lowMidShelfY1[c] = ly1[c];
+            s.bassShelfX1[c] = bx1[c];
+            s.bassShelfY1[c] = by1[c];
+            s.lowMidShelfX1[c] = lx1[c];
+            s.lowMidShelfY1[c] = ly1[c];
         }
 
-        const StreetTargets from = *span.previous;
-        const StreetTargets to = *span.current;
+        const StreetTargets from = s.previous;
+        const StreetTargets to = s.current;
         for (int n = 0; n < w.padded; n += W)
         {
             const Vec outputGain = Position { load (w.ts + n) }.at (from.outputGain, to.outputGain);

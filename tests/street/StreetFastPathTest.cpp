@@ -164,8 +164,8 @@ CaseResult runCase (const FastPathCase& c, InstructionSet set)
     model.prepare (c.sampleRate);
     if (c.events == Events::wrapCounters)
     {
-        streetfields::ringWritePos (model) = 0xFFFFFFFFu - 3000u;
-        streetfields::flutterWritePos (model) = 0xFFFFFFFFu - 17u;
+        streetfields::signal (model).ringWritePos = 0xFFFFFFFFu - 3000u;
+        streetfields::signal (model).flutterWritePos = 0xFFFFFFFFu - 17u;
     }
 
     std::mt19937 random (seed + 2);
@@ -434,9 +434,9 @@ TEST_P (StreetFastPathFlutterLines, OutlastTheLongestSpan)
     {
         SCOPED_TRACE (std::to_string (distance) + " m");
         const StreetModel model = streettest::preparedModel (GetParam(), distance);
-        const auto& lengths = streetfields::flutterLength (model);
+        const auto& lengths = streetfields::signal (model).flutterLength;
         const int shortestLine = *std::min_element (std::begin (lengths), std::end (lengths));
-        EXPECT_GE (shortestLine, street::FastPath::longestKernelSpan (model));
+        EXPECT_GE (shortestLine, street::longestKernelSpan (streetfields::signal (model)));
     }
 }
 

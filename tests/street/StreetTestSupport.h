@@ -2,7 +2,7 @@
 
 // Helpers shared by the street model's tests.
 #include "StreetModel.h"
-#include "support/StreetModelTestAccess.h"
+#include "StreetModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
