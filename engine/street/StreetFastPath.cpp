@@ -97,7 +97,7 @@ void StreetModel::processFast (street::InstructionSet set, float* const* channel
     auto& cache = fastPath.designCache;
     const auto ticksChangeNothing = [&]
     {
-        return cache.ticksChangeNothing (designsApplied, logDistance, nextLogDistance (cache.logOf (street::clampDistance (targetDistance))));
+        return cache.ticksChangeNothing (designsApplied, logDistance, nextLogDistance (cache.logOf (targetDistance)));
     };
 
     StreetSpan span {};

@@ -26,10 +26,11 @@ void fillWithZeros (std::vector<float>& buffer, size_t size)
     buffer.assign (size, 0.0f);
 }
 
-// Flutter line lengths near one, two and three times the round trip across the street
-// (28 m at 343.2 m/s), spread so that no two lines share a period.
+// Flutter line lengths near one, two and three times the round trip between the two
+// building fronts, 14 m apart, spread so that no two lines share a period.
 constexpr double flutterLengthRatio[StreetModel::numFlutterLines] = { 0.977, 1.000, 1.013, 1.029, 1.988, 2.017, 2.991, 3.034 };
-constexpr double flutterRoundTripSeconds = 0.08158508158508158;
+constexpr double flutterRoundTripSeconds = 2.0 * 14.0 / street::speedOfSound;
+static_assert (flutterRoundTripSeconds == 0.08158508158508158);
 
 // Sign patterns of the flutter gains: bit i set makes line i negative.
 constexpr unsigned flutterInSigns = 0x96;

@@ -40,9 +40,9 @@ public:
     void reset();
     // Jumps to a distance (clamped to 8 to 80 m) without a glide.
     void snapToDistance (double distance);
-    // The distance the model glides towards from the next control tick on; each tick clamps
-    // it to 8 to 80 m (not a number gives 8).
-    void setTargetDistanceMetres (double metres) { targetDistance = metres; }
+    // The distance the model glides towards from the next control tick on, clamped to 8 to
+    // 80 m (not a number gives 8).
+    void setTargetDistanceMetres (double metres) { targetDistance = street::clampDistance (metres); }
     double getTargetDistanceMetres() const { return targetDistance; }
     // Whether prepare has succeeded once, so that process renders rather than writes silence.
     bool isPrepared() const { return sampleRate > 0.0; }
@@ -77,14 +77,14 @@ public:
 private:
     friend struct StreetModelTestAccess;
 
-    // One control tick: logDistance glides one step towards ln of the clamped target, and
+    // One control tick: logDistance glides one step towards ln of the target, and
     // the design of the new distance becomes current, the current one previous. `designs`
     // gives ln of a distance and the design at a log distance: worked out afresh in the
     // scalar model, reused from a cache in the fast path.
     template <typename Designs>
     void tick (Designs& designs)
     {
-        const double logTarget = designs.logOf (street::clampDistance (targetDistance));
+        const double logTarget = designs.logOf (targetDistance);
         signal.previous = signal.current;
         logDistance = nextLogDistance (logTarget);
         applyDesign (designs.designAt (logDistance, sampleRate, designsApplied, [this] (double distance) { return designFor (distance); }));

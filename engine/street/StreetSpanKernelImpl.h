@@ -120,7 +120,6 @@ struct SpanKernel
         Vec read (const float* ring, int mask, uint32_t counter) const
         {
             const auto m = (uint32_t) mask;
-            Vec newer, same, older, oldest;
             if (wholeSamples[0] == wholeSamples[W - 1])
             {
                 // The delay's whole part is the same in every lane (it moves monotonically
@@ -136,15 +135,10 @@ struct SpanKernel
                         unwrapped[k] = ring[(first + (uint32_t) k) & m];
                     run = unwrapped;
                 }
-                oldest = load (run);
-                older = load (run + 1);
-                same = load (run + 2);
-                newer = load (run + 3);
+                return weights.readTaps ([run] (int olderThanWhole) { return load (run + 2 - olderThanWhole); });
             }
-            else
-            {
-                gather (ring, m, counter, wholeSamples, newer, same, older, oldest);
-            }
+            Vec newer, same, older, oldest;
+            gather (ring, m, counter, wholeSamples, newer, same, older, oldest);
             return weights.read (newer, same, older, oldest);
         }
 
@@ -238,18 +232,16 @@ struct SpanKernel
     // A run of consecutive slots of a ring from the one at counter, as one or two copies.
     static void copyFromRing (const float* ring, int mask, uint32_t counter, float* samples, int numSamples)
     {
-        const auto first = (int) (counter & (uint32_t) mask);
-        const int before = mask + 1 - first < numSamples ? mask + 1 - first : numSamples;
-        copySamples (samples, ring + first, before);
-        copySamples (samples + before, ring, numSamples - before);
+        const street::RingRun run = street::ringRun (counter, mask, numSamples);
+        copySamples (samples, ring + run.first, run.beforeEnd);
+        copySamples (samples + run.beforeEnd, ring, numSamples - run.beforeEnd);
     }
 
     static void copyToRing (float* ring, int mask, uint32_t counter, const float* samples, int numSamples)
     {
-        const auto first = (int) (counter & (uint32_t) mask);
-        const int before = mask + 1 - first < numSamples ? mask + 1 - first : numSamples;
-        copySamples (ring + first, samples, before);
-        copySamples (ring, samples + before, numSamples - before);
+        const street::RingRun run = street::ringRun (counter, mask, numSamples);
+        copySamples (ring + run.first, samples, run.beforeEnd);
+        copySamples (ring, samples + run.beforeEnd, numSamples - run.beforeEnd);
     }
 
     // Transposes a rows x columns matrix (both multiples of W) in blocks of W x W, with
@@ -398,13 +390,7 @@ struct SpanKernel
             loadLines (b0, s.flutterB0);
             loadLines (b1, s.flutterB1);
             loadLines (a1, s.flutterA1);
-            for (int i = 0; i < 8; ++i)
-            {
-                lp1[i] = state[i].lp1;
-                lp2[i] = state[i].lp2;
-                x1[i] = state[i].x1;
-                y1[i] = state[i].y1;
-            }
+            street::loadFlutterStates (state, lp1, lp2, x1, y1);
         }
 
         // Takes the eight lines' read samples and leaves their outputs in their place.
@@ -415,11 +401,7 @@ struct SpanKernel
             storeLines (samples, street::flutterLoop (x, damping, b0, b1, a1, lp1, lp2, x1, y1));
         }
 
-        void end()
-        {
-            for (int i = 0; i < 8; ++i)
-                state[i] = { lp1[i], lp2[i], x1[i], y1[i] };
-        }
+        void end() { street::storeFlutterStates (state, lp1, lp2, x1, y1); }
     };
 
     // One span's working buffers, in the order of the signal path's steps. The lanes past
@@ -577,8 +559,6 @@ struct SpanKernel
         pushHistory (s.echoKernelHistory.data(), s.echoKernelPos, w.echoTaps, w.mid, w.m);
         copyToRing (echoBlurRing, mask, w.counter, blurredMid, w.m);
 
-        // The blurred echo is read shorter by the blur kernel's centre delay, which the
-        // kernel makes up for.
         const Vec one = splat (1.0f);
         const Vec kernelCentre = splat ((float) s.echoKernelHalf);
         const Position first { load (w.ts) };
@@ -595,14 +575,12 @@ struct SpanKernel
         {
             const Position at { load (w.ts + n) };
             const Vec b = at.at (from.blur, to.blur);
+            const uint32_t counter = w.counter + (uint32_t) n;
             for (int k = 0; k < 2; ++k)
             {
-                const Vec d = at.at (from.wallDelay[k], to.wallDelay[k]);
-                const Lagrange sharpRead = delayHolds[k] ? sharpWeights[k] : Lagrange (d);
-                const Lagrange softRead = delayHolds[k] ? softWeights[k] : Lagrange (street::blurredDelay (d, kernelCentre, one));
-                const Vec sharp = sharpRead.read (echoRing, mask, w.counter + (uint32_t) n);
-                const Vec soft = softRead.read (echoBlurRing, mask, w.counter + (uint32_t) n);
-                store (w.paths[wall1 + k] + n, street::interpolate (sharp, soft, b));
+                const auto readSharp = [&] (Vec d) { return (delayHolds[k] ? sharpWeights[k] : Lagrange (d)).read (echoRing, mask, counter); };
+                const auto readSoft = [&] (Vec d) { return (delayHolds[k] ? softWeights[k] : Lagrange (d)).read (echoBlurRing, mask, counter); };
+                store (w.paths[wall1 + k] + n, street::wallEcho (at.at (from.wallDelay[k], to.wallDelay[k]), kernelCentre, one, b, readSharp, readSoft));
             }
         }
     }
@@ -675,19 +653,11 @@ struct SpanKernel
         {
             const Position at { load (w.ts + n) };
             const Vec send = street::atGain (at.at (from.flutterSend, to.flutterSend), load (w.mid + n));
-            Vec sumL = splat (0.0f), sumR = splat (0.0f), lineSum = splat (0.0f);
+            const auto sums = street::sumFlutterLines (splat (0.0f), outGainL, outGainR, [&] (int i) { return load (w.lineSamples[i] + n); });
+            store (w.flutterL + n, sums.left);
+            store (w.flutterR + n, sums.right);
             for (int i = 0; i < 8; ++i)
-            {
-                const Vec y = load (w.lineSamples[i] + n);
-                sumL = street::addTap (sumL, outGainL[i], y);
-                sumR = street::addTap (sumR, outGainR[i], y);
-                lineSum = street::addLine (lineSum, y);
-            }
-            store (w.flutterL + n, sumL);
-            store (w.flutterR + n, sumR);
-            const Vec q = street::householderShare (lineSum);
-            for (int i = 0; i < 8; ++i)
-                store (w.lineSamples[i] + n, street::flutterFeed (send, inGain[i], load (w.lineSamples[i] + n), q));
+                store (w.lineSamples[i] + n, street::flutterFeed (send, inGain[i], load (w.lineSamples[i] + n), sums.share));
         }
         const uint32_t counter = s.flutterWritePos;
         for (int i = 0; i < 8; ++i)
@@ -705,17 +675,14 @@ struct SpanKernel
             const Position at { load (w.ts + n) };
             const Vec directGain = at.at (from.directGain, to.directGain);
             const Vec groundGain = at.at (from.groundGain, to.groundGain);
-            const Vec echo0 = street::atGain (load (w.paths[wall1] + n), at.at (from.wallGain[0], to.wallGain[0]));
-            const Vec echo1 = street::atGain (load (w.paths[wall2] + n), at.at (from.wallGain[1], to.wallGain[1]));
-            const Vec zero = splat (0.0f);
-            const Vec wallsL = street::addTap (street::addTap (zero, at.at (from.wallLeft[0], to.wallLeft[0]), echo0), at.at (from.wallLeft[1], to.wallLeft[1]), echo1);
-            const Vec wallsR = street::addTap (street::addTap (zero, at.at (from.wallRight[0], to.wallRight[0]), echo0), at.at (from.wallRight[1], to.wallRight[1]), echo1);
+            const Vec filtered[2] = { load (w.paths[wall1] + n), load (w.paths[wall2] + n) };
+            const auto walls = street::panWallEchoes (splat (0.0f), filtered, from, to, at.t);
             const Vec pavementL = street::atGain (load (w.paths[pavementLeft] + n), groundGain);
             const Vec pavementR = street::atGain (load (w.paths[pavementRight] + n), groundGain);
             const Vec directL = street::atGain (load (w.paths[directLeft] + n), directGain);
             const Vec directR = street::atGain (load (w.paths[directRight] + n), directGain);
-            store (w.sum[0] + n, street::sumOfPaths (pavementL, directL, wallsL, load (w.flutterL + n)));
-            store (w.sum[1] + n, street::sumOfPaths (pavementR, directR, wallsR, load (w.flutterR + n)));
+            store (w.sum[0] + n, street::sumOfPaths (pavementL, directL, walls.left, load (w.flutterL + n)));
+            store (w.sum[1] + n, street::sumOfPaths (pavementR, directR, walls.right, load (w.flutterR + n)));
         }
     }
 
@@ -727,26 +694,24 @@ struct SpanKernel
         street::SignalState& s = w.s;
         const StreetSpan& span = w.span;
         alignas (32) float shelved[2][maxSamples];
-        const Quad b0 = splatQuad (s.bassShelf[0]), b1 = splatQuad (s.bassShelf[1]), a1 = splatQuad (s.bassShelf[2]);
-        const Quad l0 = splatQuad (s.lowMidShelf[0]), l1 = splatQuad (s.lowMidShelf[1]), la1 = splatQuad (s.lowMidShelf[2]);
-        Quad bx1 = { s.bassShelfX1[0], s.bassShelfX1[1], 0.0f, 0.0f };
-        Quad by1 = { s.bassShelfY1[0], s.bassShelfY1[1], 0.0f, 0.0f };
-        Quad lx1 = { s.lowMidShelfX1[0], s.lowMidShelfX1[1], 0.0f, 0.0f };
-        Quad ly1 = { s.lowMidShelfY1[0], s.lowMidShelfY1[1], 0.0f, 0.0f };
+        street::ShelfChain<Quad> shelves { { splatQuad (s.bassShelf[0]), splatQuad (s.bassShelf[1]), splatQuad (s.bassShelf[2]) },
+                                           { splatQuad (s.lowMidShelf[0]), splatQuad (s.lowMidShelf[1]), splatQuad (s.lowMidShelf[2]) },
+                                           Quad { s.bassShelfX1[0], s.bassShelfX1[1], 0.0f, 0.0f },
+                                           Quad { s.bassShelfY1[0], s.bassShelfY1[1], 0.0f, 0.0f },
+                                           Quad { s.lowMidShelfX1[0], s.lowMidShelfX1[1], 0.0f, 0.0f },
+                                           Quad { s.lowMidShelfY1[0], s.lowMidShelfY1[1], 0.0f, 0.0f } };
         for (int n = 0; n < w.m; ++n)
         {
-            const Quad x = { w.sum[0][n], w.sum[1][n], 0.0f, 0.0f };
-            const Quad y = street::runFirstOrder (x, b0, b1, a1, bx1, by1);
-            const Quad z = street::runFirstOrder (y, l0, l1, la1, lx1, ly1);
+            const Quad z = shelves.run (Quad { w.sum[0][n], w.sum[1][n], 0.0f, 0.0f });
             shelved[0][n] = z[0];
             shelved[1][n] = z[1];
         }
         for (int c = 0; c < 2; ++c)
         {
-            s.bassShelfX1[c] = bx1[c];
-            s.bassShelfY1[c] = by1[c];
-            s.lowMidShelfX1[c] = lx1[c];
-            s.lowMidShelfY1[c] = ly1[c];
+            s.bassShelfX1[c] = shelves.bassX1[c];
+            s.bassShelfY1[c] = shelves.bassY1[c];
+            s.lowMidShelfX1[c] = shelves.lowMidX1[c];
+            s.lowMidShelfY1[c] = shelves.lowMidY1[c];
         }
 
         const StreetTargets from = s.previous;
