@@ -15,15 +15,12 @@ bool isPowerOfTwo (size_t n)
     return n > 0 && (n & (n - 1)) == 0;
 }
 
-// The glide of logDistance over n control ticks, computed as the block loop does.
-double glidedLogDistance (double start, double target, double sampleRate, int ticks)
-{
-    const double k = -std::expm1 (-32.0 / (sampleRate * 0.15));
-    double l = start;
-    for (int i = 0; i < ticks; ++i)
-        l = (std::log (target) - l) * k + l;
-    return l;
-}
+// ln of the distance after n control ticks of the glide from 16 towards 80 m at 48 kHz,
+// ln 80 - ln 5 (1 - k)^n with k = 1 - exp (-32 / (48000 * 0.15)), worked to 40 digits; a
+// tick more or less moves it by about 0.007.
+constexpr double logDistanceAfter4Ticks = 2.800948121336360; // 16.4602 m
+constexpr double logDistanceAfter7Ticks = 2.821889250415635; // 16.8086 m
+constexpr double glideTolerance = 1e-12;
 
 // Every delay the targets can give between 8 and 80 m, with the two further samples the
 // cubic read takes, must lie inside its ring.
@@ -216,16 +213,15 @@ TEST (StreetModelSchedule, BlocksOf100TickBeforeSamples0_32_64_96ThenCarryThePer
 {
     StreetModel model = streettest::preparedModel (48000.0, 16.0);
     model.setTargetDistanceMetres (80.0);
-    const double start = streetfields::logDistance (model);
 
     StereoBuffer buffer (100);
     model.process (buffer.channels(), 2, 100);
-    EXPECT_EQ (streetfields::logDistance (model), glidedLogDistance (start, 80.0, 48000.0, 4));
+    EXPECT_NEAR (streetfields::logDistance (model), logDistanceAfter4Ticks, glideTolerance);
     EXPECT_EQ (streetfields::controlPhase (model), 4);
 
     // The next block finishes the period begun at 96, then ticks before 28, 60 and 92.
     model.process (buffer.channels(), 2, 100);
-    EXPECT_EQ (streetfields::logDistance (model), glidedLogDistance (start, 80.0, 48000.0, 7));
+    EXPECT_NEAR (streetfields::logDistance (model), logDistanceAfter7Ticks, glideTolerance);
     EXPECT_EQ (streetfields::controlPhase (model), 8);
 }
 
