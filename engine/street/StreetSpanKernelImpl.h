@@ -11,89 +11,44 @@
 //   - across the eight flutter lines, one line per lane: their loop filters;
 //   - one sample after the other only where a result feeds the next sample: the one-pole
 //     stages, the shelves and the flutter lines' recursions.
+// Its pieces: the vectors, loads, stores and transposes (StreetSpanVectors.h), the histories
+// and rings with the Lagrange read (StreetSpanRings.h), the recursions (StreetSpanRecursions.h).
 // Everything here has internal linkage and uses no standard library template beyond the
 // state's data() and size(), so that no inline function compiled with this file's instruction
 // set can stand in for another file's copy at link time.
 #include "StreetFormulas.h"
-#include "StreetSpanKernel.h"
-
-#include <cstring>
+#include "StreetSpanRecursions.h"
 
 namespace
 {
-// GCC's generic vectors of W lanes (the compiler picks the instructions of the file's set).
 template <int W>
-struct VectorTypes;
-
-template <>
-struct VectorTypes<4>
+struct SpanKernel : SpanRecursions<W>
 {
-    typedef float Vec __attribute__ ((vector_size (16)));
-    typedef int32_t IntVec __attribute__ ((vector_size (16)));
-};
-
-template <>
-struct VectorTypes<8>
-{
-    typedef float Vec __attribute__ ((vector_size (32)));
-    typedef int32_t IntVec __attribute__ ((vector_size (32)));
-};
-
-// The eight flutter lines side by side, whatever W is (two halves where W is 4).
-typedef float Lines __attribute__ ((vector_size (32)));
-
-template <int W>
-struct SpanKernel
-{
-    using Vec = typename VectorTypes<W>::Vec;
-    using IntVec = typename VectorTypes<W>::IntVec;
-
-    static constexpr int maxSamples = StreetSpan::maxSamples;
-    static constexpr int maxLinear = StreetSpan::maxKernelTaps - 1 + maxSamples;
-    static_assert (maxSamples % W == 0, "a span is a whole number of vectors");
-
-    static bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
-
-    static Vec load (const float* p)
-    {
-        Vec v;
-        std::memcpy (&v, p, sizeof (v));
-        return v;
-    }
-
-    static void store (float* p, Vec v) { std::memcpy (p, &v, sizeof (v)); }
-
-    // A value in every lane, without arithmetic (0 + x would turn -0 into +0).
-    static Vec splat (float x)
-    {
-        if constexpr (W == 4)
-            return Vec { x, x, x, x };
-        else
-            return Vec { x, x, x, x, x, x, x, x };
-    }
-
-    // Through a reference: a 32-byte vector returned by value would take another calling
-    // convention where W is 4.
-    static void loadLines (Lines& v, const float* p) { std::memcpy (&v, p, sizeof (v)); }
-
-    static void storeLines (float* p, const Lines& v) { std::memcpy (p, &v, sizeof (v)); }
-
-    // Copies a few samples inline: a call into the library's memcpy costs more than the
-    // copy itself at these lengths (the build keeps the compiler from making it a call).
-    static void copySamples (float* to, const float* from, int numSamples)
-    {
-        if (numSamples < W)
-        {
-            for (int k = 0; k < numSamples; ++k)
-                to[k] = from[k];
-            return;
-        }
-        // Whole vectors, the last one overlapping the one before where the length is not a
-        // multiple of W (the two buffers never overlap each other).
-        for (int k = 0; k + W < numSamples; k += W)
-            store (to + k, load (from + k));
-        store (to + numSamples - W, load (from + numSamples - W));
-    }
+    // The pieces' names, which a template does not see in its bases unless told.
+    using Vectors = SpanVectors<W>;
+    using Rings = SpanRings<W>;
+    using Recursions = SpanRecursions<W>;
+    using Vec = typename Vectors::Vec;
+    using Quad = typename Vectors::Quad;
+    using Lagrange = typename Rings::Lagrange;
+    using DampedPaths = typename Recursions::DampedPaths;
+    using FlutterFilters = typename Recursions::FlutterFilters;
+    using Vectors::copySamples;
+    using Vectors::load;
+    using Vectors::maxSamples;
+    using Vectors::sameBits;
+    using Vectors::splat;
+    using Vectors::splatQuad;
+    using Vectors::store;
+    using Vectors::transpose;
+    using Vectors::transposeRows;
+    using Rings::convolve;
+    using Rings::copyFromRing;
+    using Rings::copyToRing;
+    using Rings::groupSamples;
+    using Rings::maxLinear;
+    using Rings::pushHistory;
+    using Rings::unrollHistory;
 
     // The sample's position in the control period and a target at that position, as
     // (current - previous) * t + previous in every lane.
@@ -101,307 +56,6 @@ struct SpanKernel
     {
         Vec t;
         Vec at (float previousValue, float currentValue) const { return street::interpolate (previousValue, currentValue, t); }
-    };
-
-    // Third-order Lagrange reads at the fractional delays d (at least 1), one sample per
-    // lane: the weights, which the two pavement rings share, then the read of one ring.
-    struct Lagrange
-    {
-        IntVec wholeSamples;
-        street::LagrangeWeights<Vec> weights;
-
-        explicit Lagrange (Vec d)
-            : wholeSamples (__builtin_convertvector (d, IntVec)), // truncates, as (int)
-              weights (street::delayFraction (d, __builtin_convertvector (wholeSamples, Vec)))
-        {
-        }
-
-        // The lane's newest sample sits at counter + lane.
-        Vec read (const float* ring, int mask, uint32_t counter) const
-        {
-            const auto m = (uint32_t) mask;
-            if (wholeSamples[0] == wholeSamples[W - 1])
-            {
-                // The delay's whole part is the same in every lane (it moves monotonically
-                // across the lanes, as their positions rise): the four taps are four
-                // overlapping runs of consecutive slots, W + 3 of them from the oldest; where
-                // they wrap, they are copied out first.
-                const uint32_t first = street::ringSlot (counter, wholeSamples[0], 2, m);
-                const float* run = ring + first;
-                float unwrapped[W + 3];
-                if (first + (uint32_t) W + 3u > m + 1u)
-                {
-                    for (int k = 0; k < W + 3; ++k)
-                        unwrapped[k] = ring[(first + (uint32_t) k) & m];
-                    run = unwrapped;
-                }
-                return weights.readTaps ([run] (int olderThanWhole) { return load (run + 2 - olderThanWhole); });
-            }
-            Vec newer, same, older, oldest;
-            gather (ring, m, counter, wholeSamples, newer, same, older, oldest);
-            return weights.read (newer, same, older, oldest);
-        }
-
-        // Lane by lane, where the whole part changes within the vector (during a glide).
-        // Out of line: inlined, the compiler would work out these addresses before it knows
-        // that they are needed.
-        [[gnu::noinline]] static void gather (const float* ring, uint32_t m, uint32_t counter, IntVec wholeSamples, Vec& newer, Vec& same, Vec& older, Vec& oldest)
-        {
-            for (int l = 0; l < W; ++l)
-            {
-                const uint32_t laneCounter = counter + (uint32_t) l;
-                newer[l] = ring[street::ringSlot (laneCounter, wholeSamples[l], -1, m)];
-                same[l] = ring[street::ringSlot (laneCounter, wholeSamples[l], 0, m)];
-                older[l] = ring[street::ringSlot (laneCounter, wholeSamples[l], 1, m)];
-                oldest[l] = ring[street::ringSlot (laneCounter, wholeSamples[l], 2, m)];
-            }
-        }
-    };
-
-    // The kernel sums run over groups of this many vectors.
-    static constexpr int sumGroup = 4;
-    static constexpr int groupSamples = sumGroup * W;
-    static_assert (maxSamples % groupSamples == 0, "a span holds whole groups");
-
-    // Gaussian kernel sums: out[n] = sum over j of kernel[j] * linear[taps - 1 + n - j], j
-    // rising from 0, one output per lane. linear holds the taps - 1 samples before the span,
-    // oldest first, then the span (silence past its end), numSamples a multiple of
-    // groupSamples. Each tap goes to a group of vectors before the next tap: their sums are
-    // independent chains of additions, which the processor overlaps.
-    struct Group
-    {
-        Vec v[sumGroup];
-
-        friend Group operator* (float weight, const Group& x)
-        {
-            Group product;
-            for (int k = 0; k < sumGroup; ++k)
-                product.v[k] = weight * x.v[k];
-            return product;
-        }
-
-        friend Group operator+ (const Group& a, const Group& b)
-        {
-            Group sum;
-            for (int k = 0; k < sumGroup; ++k)
-                sum.v[k] = a.v[k] + b.v[k];
-            return sum;
-        }
-    };
-
-    static void convolve (const float* kernel, int taps, const float* linear, float* out, int numSamples)
-    {
-        Group zero;
-        for (auto& v : zero.v)
-            v = splat (0.0f);
-        for (int n = 0; n < numSamples; n += groupSamples)
-        {
-            const float* newest = linear + taps - 1 + n;
-            const Group sum = street::convolveTaps (zero, kernel, taps, [newest] (int j)
-            {
-                Group aged;
-                for (int v = 0; v < sumGroup; ++v)
-                    aged.v[v] = load (newest + v * W - j);
-                return aged;
-            });
-            for (int v = 0; v < sumGroup; ++v)
-                store (out + n + v * W, sum.v[v]);
-        }
-    }
-
-    // Unrolls a circular kernel history (next write at position) into linear order, oldest
-    // first, leaving taps - 1 samples: the slots after position, then those before it.
-    static void unrollHistory (const float* history, int position, int taps, float* linear)
-    {
-        const int after = taps - 1 - position;
-        copySamples (linear, history + position + 1, after);
-        copySamples (linear + after, history, position);
-    }
-
-    // Appends a span to a circular kernel history; only its last taps samples stay.
-    static void pushHistory (float* history, int& position, int taps, const float* samples, int numSamples)
-    {
-        const int kept = numSamples < taps ? numSamples : taps;
-        const int start = (position + numSamples - kept) % taps;
-        const int first = taps - start < kept ? taps - start : kept;
-        copySamples (history + start, samples + numSamples - kept, first);
-        copySamples (history, samples + numSamples - kept + first, kept - first);
-        position = (position + numSamples) % taps;
-    }
-
-    // A run of consecutive slots of a ring from the one at counter, as one or two copies.
-    static void copyFromRing (const float* ring, int mask, uint32_t counter, float* samples, int numSamples)
-    {
-        const street::RingRun run = street::ringRun (counter, mask, numSamples);
-        copySamples (samples, ring + run.first, run.beforeEnd);
-        copySamples (samples + run.beforeEnd, ring, numSamples - run.beforeEnd);
-    }
-
-    static void copyToRing (float* ring, int mask, uint32_t counter, const float* samples, int numSamples)
-    {
-        const street::RingRun run = street::ringRun (counter, mask, numSamples);
-        copySamples (ring + run.first, samples, run.beforeEnd);
-        copySamples (ring, samples + run.beforeEnd, numSamples - run.beforeEnd);
-    }
-
-    // Transposes a rows x columns matrix (both multiples of W) in blocks of W x W, with
-    // the usual unpack and shuffle steps.
-    typedef float Quad __attribute__ ((vector_size (16)));
-    typedef int32_t QuadIndex __attribute__ ((vector_size (16)));
-    typedef int32_t LinesIndex __attribute__ ((vector_size (32)));
-
-    static Quad splatQuad (float x) { return Quad { x, x, x, x }; }
-
-    // rows[k] points at the block's first column in its row k.
-    static void transposeBlock (const float* const* rows, float* to, int toStride)
-    {
-        if constexpr (W == 4)
-        {
-            Quad q[4];
-#pragma GCC unroll 4
-            for (int k = 0; k < 4; ++k)
-                std::memcpy (&q[k], rows[k], sizeof (Quad));
-            const Quad t0 = __builtin_shuffle (q[0], q[1], QuadIndex { 0, 4, 1, 5 });
-            const Quad t1 = __builtin_shuffle (q[0], q[1], QuadIndex { 2, 6, 3, 7 });
-            const Quad t2 = __builtin_shuffle (q[2], q[3], QuadIndex { 0, 4, 1, 5 });
-            const Quad t3 = __builtin_shuffle (q[2], q[3], QuadIndex { 2, 6, 3, 7 });
-            const Quad out[4] = { __builtin_shuffle (t0, t2, QuadIndex { 0, 1, 4, 5 }), __builtin_shuffle (t0, t2, QuadIndex { 2, 3, 6, 7 }),
-                                  __builtin_shuffle (t1, t3, QuadIndex { 0, 1, 4, 5 }), __builtin_shuffle (t1, t3, QuadIndex { 2, 3, 6, 7 }) };
-            for (int k = 0; k < 4; ++k)
-                std::memcpy (to + k * toStride, &out[k], sizeof (Quad));
-        }
-        else
-        {
-            Lines r[8], t[8], u[8];
-#pragma GCC unroll 8
-            for (int k = 0; k < 8; ++k)
-                loadLines (r[k], rows[k]);
-            // Within each half: pairs of rows interleaved, then pairs of pairs.
-            for (int k = 0; k < 8; k += 2)
-            {
-                t[k] = __builtin_shuffle (r[k], r[k + 1], LinesIndex { 0, 8, 1, 9, 4, 12, 5, 13 });
-                t[k + 1] = __builtin_shuffle (r[k], r[k + 1], LinesIndex { 2, 10, 3, 11, 6, 14, 7, 15 });
-            }
-            for (int k = 0; k < 8; k += 4)
-            {
-                u[k] = __builtin_shuffle (t[k], t[k + 2], LinesIndex { 0, 1, 8, 9, 4, 5, 12, 13 });
-                u[k + 1] = __builtin_shuffle (t[k], t[k + 2], LinesIndex { 2, 3, 10, 11, 6, 7, 14, 15 });
-                u[k + 2] = __builtin_shuffle (t[k + 1], t[k + 3], LinesIndex { 0, 1, 8, 9, 4, 5, 12, 13 });
-                u[k + 3] = __builtin_shuffle (t[k + 1], t[k + 3], LinesIndex { 2, 3, 10, 11, 6, 7, 14, 15 });
-            }
-            // Then the halves of rows 0 to 3 and 4 to 7 side by side.
-            for (int k = 0; k < 4; ++k)
-            {
-                storeLines (to + k * toStride, __builtin_shuffle (u[k], u[k + 4], LinesIndex { 0, 1, 2, 3, 8, 9, 10, 11 }));
-                storeLines (to + (k + 4) * toStride, __builtin_shuffle (u[k], u[k + 4], LinesIndex { 4, 5, 6, 7, 12, 13, 14, 15 }));
-            }
-        }
-    }
-
-    // Transposes rows given by pointers (their number and columns multiples of W).
-    static void transposeRows (const float* const* rows, int numRows, float* to, int toStride, int columns)
-    {
-        for (int r = 0; r < numRows; r += W)
-        {
-            const float* block[W];
-#pragma GCC unroll 8
-            for (int k = 0; k < W; ++k)
-                block[k] = rows[r + k];
-            for (int c = 0; c < columns; c += W)
-            {
-                transposeBlock (block, to + c * toStride + r, toStride);
-#pragma GCC unroll 8
-                for (int k = 0; k < W; ++k)
-                    block[k] += W;
-            }
-        }
-    }
-
-    static void transpose (const float* from, int fromStride, float* to, int toStride, int numRows, int columns)
-    {
-        const float* rows[maxSamples];
-        for (int r = 0; r < numRows; ++r)
-            rows[r] = from + r * fromStride;
-        transposeRows (rows, numRows, to, toStride, columns);
-    }
-
-    // The six damped paths (direct left and right, pavement left and right, wall 1 and
-    // wall 2), each two one-pole stages in series: one path per lane (the last two lanes
-    // idle at zero), one sample at a time.
-    enum Path
-    {
-        directLeft,
-        directRight,
-        pavementLeft,
-        pavementRight,
-        wall1,
-        wall2,
-        numPathRows = 8
-    };
-
-    struct DampedPaths
-    {
-        Lines damping, s0, s1;
-        float* states[6];
-
-        void begin (street::SignalState& s)
-        {
-            const float* pd = s.pathDamping;
-            damping = Lines { pd[0], pd[0], pd[1], pd[1], pd[2], pd[3], 0.0f, 0.0f };
-            float* const pairs[6] = { s.directState, s.directState + 2, s.groundState, s.groundState + 2, s.wallState, s.wallState + 2 };
-            s0 = Lines {};
-            s1 = Lines {};
-            for (int p = 0; p < 6; ++p)
-            {
-                states[p] = pairs[p];
-                s0[p] = pairs[p][0];
-                s1[p] = pairs[p][1];
-            }
-        }
-
-        // Takes the six paths' inputs and leaves their outputs in their place.
-        void step (float* samples)
-        {
-            Lines x;
-            loadLines (x, samples);
-            storeLines (samples, street::lowPassTwice (x, s0, s1, damping));
-        }
-
-        void end()
-        {
-            for (int p = 0; p < 6; ++p)
-            {
-                states[p][0] = s0[p];
-                states[p][1] = s1[p];
-            }
-        }
-    };
-
-    // The eight flutter lines' loop filters, one line per lane, one sample at a time.
-    struct FlutterFilters
-    {
-        FlutterLineState* state;
-        Lines damping, b0, b1, a1, lp1, lp2, x1, y1;
-
-        void begin (street::SignalState& s)
-        {
-            state = s.flutterState;
-            loadLines (damping, s.flutterDamping);
-            loadLines (b0, s.flutterB0);
-            loadLines (b1, s.flutterB1);
-            loadLines (a1, s.flutterA1);
-            street::loadFlutterStates (state, lp1, lp2, x1, y1);
-        }
-
-        // Takes the eight lines' read samples and leaves their outputs in their place.
-        void step (float* samples)
-        {
-            Lines x;
-            loadLines (x, samples);
-            storeLines (samples, street::flutterLoop (x, damping, b0, b1, a1, lp1, lp2, x1, y1));
-        }
-
-        void end() { street::storeFlutterStates (state, lp1, lp2, x1, y1); }
     };
 
     // One span's working buffers, in the order of the signal path's steps. The lanes past
