@@ -64,7 +64,7 @@ void StreetModel::processShortBlock (float* const* channels, int numInputChannel
     for (int p = 0; p < numSamples; ++p)
     {
         if (controlPhase == 0)
-            tick (fastPath.designCache);
+            tick (designCache);
         processSamples (channels, rightInput, p, 1);
     }
 }
@@ -94,7 +94,7 @@ void StreetModel::processFast (street::InstructionSet set, float* const* channel
 
     const StreetSpanKernel kernel = spanKernelFor (set);
     const float* rightInput = numInputChannels > 1 ? channels[1] : channels[0];
-    auto& cache = fastPath.designCache;
+    auto& cache = designCache;
     const auto ticksChangeNothing = [&]
     {
         return cache.ticksChangeNothing (designsApplied, logDistance, nextLogDistance (cache.logOf (targetDistance)));
@@ -134,7 +134,6 @@ void StreetModel::processFast (street::InstructionSet set, float* const* channel
             span.numSamples = m;
             span.controlPhase = controlPhase;
             kernel (signal, span);
-            fastPath.samplesThroughSpanKernel[(int) set] += (uint64_t) m;
             controlPhase = (controlPhase + m) % controlPeriod;
         }
         else

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "StreetConstants.h"
-#include "StreetFastPath.h"
+#include "StreetDesignCache.h"
 #include "StreetInstructionSet.h"
 #include "StreetRecords.h"
 #include "StreetSignalState.h"
@@ -123,6 +123,7 @@ private:
 
     // The signal path process runs: the widest this processor has, unless chosen otherwise.
     street::InstructionSet instructionSet = street::widestInstructionSet();
-    // What the fast path keeps between blocks; the scalar model neither reads nor writes it.
-    street::FastPathState fastPath;
+    // The designs the fast path reuses between blocks; the scalar model neither reads nor
+    // writes it.
+    StreetDesignCache designCache;
 };

@@ -13,7 +13,6 @@ struct StreetModelTestAccess
     static double sampleRate (const StreetModel& model) { return model.sampleRate; }
     static double logDistance (const StreetModel& model) { return model.logDistance; }
     static int controlPhase (const StreetModel& model) { return model.controlPhase; }
-    static const street::FastPathState& fastPath (const StreetModel& model) { return model.fastPath; }
 
     static void applyDesign (StreetModel& model, const StreetDesign& design) { model.applyDesign (design); }
 };
@@ -25,11 +24,4 @@ inline const street::SignalState& signal (const StreetModel& model) { return Str
 inline double sampleRate (const StreetModel& model) { return StreetModelTestAccess::sampleRate (model); }
 inline double logDistance (const StreetModel& model) { return StreetModelTestAccess::logDistance (model); }
 inline int controlPhase (const StreetModel& model) { return StreetModelTestAccess::controlPhase (model); }
-inline const street::FastPathState& fastPath (const StreetModel& model) { return StreetModelTestAccess::fastPath (model); }
-
-// Samples that went through a set's span kernel.
-inline uint64_t samplesThroughSpanKernel (const StreetModel& model, street::InstructionSet set)
-{
-    return fastPath (model).samplesThroughSpanKernel[(int) set];
-}
 } // namespace streetfields

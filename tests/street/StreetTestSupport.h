@@ -2,6 +2,7 @@
 
 // Helpers shared by the street model's tests.
 #include "StreetModel.h"
+#include "SpanKernelCounts.h"
 #include "StreetModelTestAccess.h"
 
 #include <gtest/gtest.h>
