@@ -3,9 +3,10 @@
 // The span kernels' entry points: the signal state and one span of the block.
 //
 // The kernels' translation units are built with their own instruction-set flags; of the
-// state's containers they call only data() and size(), integer code that runs on any x86-64
-// processor whichever object's copy the linker keeps. Everything else they use has internal
-// linkage (StreetSpanKernelImpl.h).
+// state's containers they call only data(), size() and the pavement rings' operator[]: pointer
+// arithmetic with no vector instruction (so in an unoptimised build too), which runs on any
+// x86-64 processor whichever object's copy the linker keeps. Everything else they use has
+// internal linkage (StreetSpanKernelImpl.h).
 #include "StreetSignalState.h"
 
 // One span of the block. A span lies within one control period, or runs on over the next ones

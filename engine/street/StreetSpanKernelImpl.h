@@ -14,7 +14,7 @@
 // Its pieces: the vectors, loads, stores and transposes (StreetSpanVectors.h), the histories
 // and rings with the Lagrange read (StreetSpanRings.h), the recursions (StreetSpanRecursions.h).
 // Everything here has internal linkage and uses no standard library template beyond the
-// state's data() and size(), so that no inline function compiled with this file's instruction
+// state's containers' accessors (StreetSpanKernel.h), so that no inline function compiled with this file's instruction
 // set can stand in for another file's copy at link time.
 #include "StreetFormulas.h"
 #include "StreetSpanRecursions.h"
