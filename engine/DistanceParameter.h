@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StreetConstants.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The one parameter, "distance": 8 to 80 metres on a logarithmic mapping (8 * 10^p for
@@ -8,8 +10,8 @@
 namespace tamsel::distance
 {
 inline constexpr const char* parameterId = "distance";
-inline constexpr float minimumMetres = 8.0f;
-inline constexpr float maximumMetres = 80.0f;
+inline constexpr float minimumMetres = (float) street::minDistance;
+inline constexpr float maximumMetres = (float) street::maxDistance;
 inline constexpr float defaultMetres = 16.0f;
 
 // The range: JUCE passes its own start and end, so these always see 8 and 80.

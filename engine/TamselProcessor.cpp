@@ -95,8 +95,8 @@ void TamselProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (int channel = 0; channel < numIns; ++channel)
         boundInputSamples (buffer.getWritePointer (channel), numSamples);
 
-    street.setTargetDistanceMetres (juce::jlimit ((double) tamsel::distance::minimumMetres, (double) tamsel::distance::maximumMetres,
-                                                 (double) distanceValue->load()));
+    // The model clamps it to its range.
+    street.setTargetDistanceMetres ((double) distanceValue->load());
 
     if (snapAtNextBlock.exchange (false))
         street.snapToDistance (street.getTargetDistanceMetres());

@@ -1,8 +1,7 @@
 // The block loop of the fast path: the control ticks of StreetModel::processScalar, with
 // designs reused where their inputs are exactly equal, and the samples in spans through a
-// vector kernel. The signal path's fields end every block exactly as the scalar model leaves
-// them (the design cache and the counts aside), so the two paths can take turns from block to
-// block.
+// vector kernel. The signal state ends every block exactly as the scalar model leaves it, so
+// the two paths can take turns from block to block.
 #include "StreetFastPath.h"
 #include "StreetModel.h"
 #include "StreetSpanKernel.h"
@@ -31,71 +30,42 @@ int ringWriteAhead (int ringSize, float delayA, float delayB, float delayC, floa
     return ringSize - ((int) longest + 3);
 }
 
+// How many samples of a span may write the pavement rings before reading them.
+int groundWriteAhead (const street::SignalState& s)
+{
+    const auto& a = s.previous;
+    const auto& b = s.current;
+    return ringWriteAhead (s.groundMask + 1, a.groundDelay, b.groundDelay, a.groundDelay, b.groundDelay);
+}
 } // namespace
 
-void street::FastPath::tick (StreetModel& model)
+// Every flutter line is longer than this at every rate (StreetFastPathTest), so that all of a
+// span's reads of the lines come before its writes.
+int street::longestKernelSpan (const SignalState& s)
 {
-    model.tick (model.fastPath.designCache);
-}
-
-// The longest span that the kernel may run now (0 when it may not run at all). Every flutter
-// line is longer than this at every rate (StreetFastPathTest), so that all of a span's reads
-// of the lines come before its writes.
-int street::FastPath::longestKernelSpan (const StreetModel& model)
-{
-    if (model.groundKernel.size() > (size_t) StreetSpan::maxKernelTaps || model.echoKernel.size() > (size_t) StreetSpan::maxKernelTaps)
+    if (s.groundKernel.size() > (size_t) StreetSpan::maxKernelTaps || s.echoKernel.size() > (size_t) StreetSpan::maxKernelTaps)
         return 0;
 
-    const auto& a = model.previous;
-    const auto& b = model.current;
+    const auto& a = s.previous;
+    const auto& b = s.current;
     int span = StreetSpan::maxSamples;
-    span = std::min (span, ringWriteAhead (model.echoMask + 1, a.wallDelay[0], a.wallDelay[1], b.wallDelay[0], b.wallDelay[1]));
+    span = std::min (span, ringWriteAhead (s.echoMask + 1, a.wallDelay[0], a.wallDelay[1], b.wallDelay[0], b.wallDelay[1]));
     // The pavement rings are written and read in runs of whole vectors where they allow a run
     // of eight samples (StreetSpanKernelImpl.h), else within the span.
-    const int ground = groundWriteAhead (model);
+    const int ground = groundWriteAhead (s);
     return ground >= pavementRunSamples ? span : std::min (span, ground);
-}
-
-int street::FastPath::groundWriteAhead (const StreetModel& model)
-{
-    const auto& a = model.previous;
-    const auto& b = model.current;
-    return ringWriteAhead (model.groundMask + 1, a.groundDelay, b.groundDelay, a.groundDelay, b.groundDelay);
-}
-
-namespace
-{
-// The first N of the containers that rows points to.
-template <int N, typename Rows>
-StreetRows<N> rowsOf (Rows rows)
-{
-    StreetRows<N> pointers;
-    for (int i = 0; i < N; ++i)
-        pointers.row[i] = rows[i].data();
-    return pointers;
-}
-
-} // namespace
-
-StreetSpan street::FastPath::viewOf (StreetModel& model)
-{
-    StreetSpan s {};
-#define STREET_SPAN_VIEW(type, name, fromModel) s.name = fromModel;
-    STREET_SPAN_MODEL_FIELDS (STREET_SPAN_VIEW)
-#undef STREET_SPAN_VIEW
-    return s;
 }
 
 // A block too short for any span (a host that automates sample by sample sends blocks of
 // one): the scalar model's loop, with its ticks from the cache and nothing else around it.
-void street::FastPath::processShortBlock (StreetModel& model, float* const* channels, int numInputChannels, int numSamples)
+void StreetModel::processShortBlock (float* const* channels, int numInputChannels, int numSamples)
 {
     const float* rightInput = numInputChannels > 1 ? channels[1] : channels[0];
     for (int p = 0; p < numSamples; ++p)
     {
-        if (model.controlPhase == 0)
-            tick (model);
-        model.processSamples (channels, rightInput, p, 1);
+        if (controlPhase == 0)
+            tick (designCache);
+        processSamples (channels, rightInput, p, 1);
     }
 }
 
@@ -114,35 +84,39 @@ StreetSpanKernel spanKernelFor (street::InstructionSet set)
 }
 } // namespace
 
-void street::FastPath::process (StreetModel& model, InstructionSet set, float* const* channels, int numInputChannels, int numSamples)
+void StreetModel::processFast (street::InstructionSet set, float* const* channels, int numInputChannels, int numSamples)
 {
     if (numSamples < shortestKernelSpan)
     {
-        processShortBlock (model, channels, numInputChannels, numSamples);
+        processShortBlock (channels, numInputChannels, numSamples);
         return;
     }
 
     const StreetSpanKernel kernel = spanKernelFor (set);
     const float* rightInput = numInputChannels > 1 ? channels[1] : channels[0];
-    constexpr int period = StreetModel::controlPeriod;
+    auto& cache = designCache;
+    const auto ticksChangeNothing = [&]
+    {
+        return cache.ticksChangeNothing (designsApplied, logDistance, nextLogDistance (cache.logOf (targetDistance)));
+    };
 
-    StreetSpan span = viewOf (model);
-    int kernelSpan = longestKernelSpan (model);
-    span.groundWriteAhead = groundWriteAhead (model);
-    bool steady = model.fastPath.designCache.ticksChangeNothing (model);
+    StreetSpan span {};
+    int kernelSpan = street::longestKernelSpan (signal);
+    span.groundWriteAhead = groundWriteAhead (signal);
+    bool steady = ticksChangeNothing();
 
     for (int p = 0; p < numSamples;)
     {
-        if (model.controlPhase == 0)
+        if (controlPhase == 0)
         {
-            tick (model);
-            kernelSpan = longestKernelSpan (model);
-            span.groundWriteAhead = groundWriteAhead (model);
-            steady = model.fastPath.designCache.ticksChangeNothing (model);
+            tick (cache);
+            kernelSpan = street::longestKernelSpan (signal);
+            span.groundWriteAhead = groundWriteAhead (signal);
+            steady = ticksChangeNothing();
         }
 
         const int rest = numSamples - p;
-        const int restOfPeriod = std::min (period - model.controlPhase, rest);
+        const int restOfPeriod = std::min (controlPeriod - controlPhase, rest);
         // At rest, the span runs on over the coming ticks, which would change nothing.
         int m = std::min (steady ? rest : restOfPeriod, kernelSpan);
         // Spans cut by the rings would leave the block's last few samples to the per-sample
@@ -158,15 +132,14 @@ void street::FastPath::process (StreetModel& model, InstructionSet set, float* c
             span.outLeft = channels[0] + p;
             span.outRight = channels[1] + p;
             span.numSamples = m;
-            span.controlPhase = model.controlPhase;
-            kernel (span);
-            model.fastPath.samplesThroughSpanKernel[(int) set] += (uint64_t) m;
-            model.controlPhase = (model.controlPhase + m) % period;
+            span.controlPhase = controlPhase;
+            kernel (signal, span);
+            controlPhase = (controlPhase + m) % controlPeriod;
         }
         else
         {
             m = restOfPeriod;
-            model.processSamples (channels, rightInput, p, m);
+            processSamples (channels, rightInput, p, m);
         }
         p += m;
     }

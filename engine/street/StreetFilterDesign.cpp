@@ -9,16 +9,40 @@
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
+using street::twoPi;
 
-// A first-order low shelf {b0, b1, a1}: the bilinear transform, prewarped at the corner, of
-// (s + G wc) / (s + wc), with gain G at 0 Hz and 1 at the Nyquist frequency.
-void designLowShelf (float* coefficients, double k, double gainDb)
+// tan (pi f / fs): a frequency prewarped for the bilinear transform.
+double prewarp (double frequencyHz, double sampleRate)
 {
-    const double gain = std::pow (10.0, gainDb / 20.0);
-    coefficients[0] = (float) ((gain * k + 1.0) / (k + 1.0));
-    coefficients[1] = (float) ((gain * k - 1.0) / (k + 1.0));
-    coefficients[2] = (float) ((k - 1.0) / (k + 1.0));
+    return std::tan (street::pi * frequencyHz / sampleRate);
+}
+
+// 2 pi f / fs, a frequency in radians per sample.
+double radiansPerSample (double frequencyHz, double sampleRate)
+{
+    return twoPi * frequencyHz / sampleRate;
+}
+
+// A first-order shelf {b0, b1, a1}: the bilinear transform, prewarped at the corner (k from
+// prewarp), of (u s + v wc) / (s + wc), with gain v at 0 Hz and u at the Nyquist frequency.
+struct FirstOrderShelf
+{
+    double b0, b1, a1;
+};
+
+FirstOrderShelf bilinearShelf (double k, double lowGain, double highGain)
+{
+    return { (lowGain * k + highGain) / (k + 1.0), (lowGain * k - highGain) / (k + 1.0), (k - 1.0) / (k + 1.0) };
+}
+
+// A low shelf with gainDb at 0 Hz and 0 dB at the Nyquist frequency, rounded for the signal
+// path.
+void designLowShelf (float* coefficients, double cornerHz, double sampleRate, double gainDb)
+{
+    const FirstOrderShelf shelf = bilinearShelf (prewarp (cornerHz, sampleRate), std::pow (10.0, gainDb / 20.0), 1.0);
+    coefficients[0] = (float) shelf.b0;
+    coefficients[1] = (float) shelf.b1;
+    coefficients[2] = (float) shelf.a1;
 }
 
 // Power response of one one-pole air stage (1 - p)^2 / (1 - 2p cos w + p^2).
@@ -37,8 +61,8 @@ StreetDesign StreetModel::designFor (double distance) const
     design.pathDamping[2] = (float) (1.0 - targets.wallPole[0]);
     design.pathDamping[3] = (float) (1.0 - targets.wallPole[1]);
 
-    designLowShelf (design.bassShelf, std::tan (229.3362637120549 / sampleRate), targets.bassShelfDb);      // pi 73 / fs
-    designLowShelf (design.lowMidShelf, std::tan (1253.4954687823274 / sampleRate), targets.lowMidShelfDb); // pi 399 / fs
+    designLowShelf (design.bassShelf, 73.0, sampleRate, targets.bassShelfDb);
+    designLowShelf (design.lowMidShelf, 399.0, sampleRate, targets.lowMidShelfDb);
     return design;
 }
 
@@ -70,9 +94,6 @@ namespace street
 {
 namespace
 {
-constexpr double omega500 = 3141.592653589793;   // 2 pi 500
-constexpr double omega4000 = 25132.741228718343; // 2 pi 4000
-
 // The power gain that one pass must have for a decay of 60 dB in decaySeconds.
 double passPowerGain (double loopSeconds, double decaySeconds)
 {
@@ -108,12 +129,12 @@ FlutterLoopFilter designFlutterShelf (double loopSeconds, double sampleRate)
     // Air absorption over the distance that sound travels in one pass, in two stages.
     const double p = StreetModel::airAbsorptionPole (speedOfSound * tau, sampleRate);
     f.pole = p;
-    const double p500 = onePolePower (p, omega500 / sampleRate);
-    const double p4000 = onePolePower (p, omega4000 / sampleRate);
+    const double p500 = onePolePower (p, radiansPerSample (500.0, sampleRate));
+    const double p4000 = onePolePower (p, radiansPerSample (4000.0, sampleRate));
 
-    const double k = std::tan (3141.592653589793 / sampleRate);   // shelf corner at 1 kHz
-    const double t1 = std::tan (1570.7963267948965 / sampleRate); // pi 500 / fs
-    const double t2 = std::tan (12566.370614359172 / sampleRate); // pi 4000 / fs
+    const double k = prewarp (1000.0, sampleRate); // the shelf's corner
+    const double t1 = prewarp (500.0, sampleRate);
+    const double t2 = prewarp (4000.0, sampleRate);
 
     const double e500 = passPowerGain (tau, flutterDecaySecondsAt500Hz);
     const double e4000 = passPowerGain (tau, flutterDecaySecondsAt4kHz);
@@ -135,10 +156,10 @@ FlutterLoopFilter designFlutterShelf (double loopSeconds, double sampleRate)
     f.highGain = u;
     f.lowGain = v;
 
-    // Bilinear transform, prewarped at 1 kHz, of (u s + v wc) / (s + wc).
-    f.a1 = (k - 1.0) / (k + 1.0);
-    f.b0 = (v * k + u) / (k + 1.0);
-    f.b1 = (v * k - u) / (k + 1.0);
+    const FirstOrderShelf shelf = bilinearShelf (k, v, u);
+    f.b0 = shelf.b0;
+    f.b1 = shelf.b1;
+    f.a1 = shelf.a1;
     return f;
 }
 
@@ -183,7 +204,7 @@ FlutterLoopFilter StreetModel::designFlutterLoopFilter (double loopSeconds, doub
     flat.pole = shelf.pole;
     const double target500 = std::sqrt (street::passPowerGain (loopSeconds, street::flutterDecaySecondsAt500Hz));
     const double slowestAtZeroHz = std::sqrt (street::passPowerGain (loopSeconds, street::longestDecayRatioAtZeroHz * street::flutterDecaySecondsAt500Hz));
-    flat.b0 = std::min (target500 / onePolePower (flat.pole, street::omega500 / sampleRate), slowestAtZeroHz);
+    flat.b0 = std::min (target500 / onePolePower (flat.pole, radiansPerSample (500.0, sampleRate)), slowestAtZeroHz);
     flat.lowGain = flat.b0;
     flat.highGain = flat.b0;
     return flat;

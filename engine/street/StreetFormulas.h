@@ -7,6 +7,8 @@
 // Internal linkage (an unnamed namespace) and no standard library: each instruction set's
 // file compiles its own copies with its own flags, and none can stand in for another's at
 // link time.
+#include "StreetRecords.h"
+
 namespace street
 {
 namespace
@@ -144,7 +146,44 @@ struct LagrangeWeights
 
     // The read from the taps one newer than the whole delay, at it, and one and two older.
     T read (T newer, T same, T older, T oldest) const { return c0 * newer + c1 * same + c2 * older + c3 * oldest; }
+
+    // The read with tap (older) giving the sample `older` samples older than the whole delay
+    // (-1: one newer).
+    template <typename Tap>
+    T readTaps (Tap tap) const
+    {
+        return read (tap (-1), tap (0), tap (1), tap (2));
+    }
 };
+
+// The index into a circular kernel history of the sample j older than the newest at `newest`.
+// It wraps without a branch, so that a kernel's loop has the same trip count every sample and
+// the wrap point costs no mispredicted branch.
+inline int historyIndex (int newest, int j, int taps)
+{
+    int index = newest - j;
+    index += taps & (index >> 31); // + taps when negative
+    return index;
+}
+
+// A history position moved on by one, back to 0 at its length.
+inline int advanceHistory (int position, int length)
+{
+    return position + 1 == length ? 0 : position + 1;
+}
+
+// Where a run of numSamples consecutive slots of a ring from the slot at counter lies: the
+// first slot, and how many lie before the ring's end (the rest wrap to its start).
+struct RingRun
+{
+    int first, beforeEnd;
+};
+
+inline RingRun ringRun (unsigned counter, int mask, int numSamples)
+{
+    const auto first = (int) (counter & (unsigned) mask);
+    return { first, mask + 1 - first < numSamples ? mask + 1 - first : numSamples };
+}
 
 // The delay of the blurred wall echo's read: shorter by the blur kernel's centre delay, which
 // the kernel makes up for, and at least 1 sample: std::max (d - centre, one).
@@ -175,6 +214,106 @@ inline T flutterFeed (T send, U inGain, T lineOutput, T share)
 {
     return send * inGain + (lineOutput - share);
 }
+
+// The flutter lines' outputs (lineOutput (i), line by line from 0) summed into the left and
+// right output at their gains, and the share of their sum that each line gives up.
+template <typename T>
+struct FlutterSums
+{
+    T left, right, share;
+};
+
+template <typename T, typename Gains, typename LineOutput>
+inline FlutterSums<T> sumFlutterLines (T zero, const Gains& outL, const Gains& outR, LineOutput lineOutput)
+{
+    T left = zero, right = zero, lineSum = zero;
+    for (int i = 0; i < 8; ++i)
+    {
+        const T y = lineOutput (i);
+        left = addTap (left, outL[i], y);
+        right = addTap (right, outR[i], y);
+        lineSum = addLine (lineSum, y);
+    }
+    return { left, right, householderShare (lineSum) };
+}
+
+// The eight flutter lines' filter memories, loaded into lanes (an array or a vector of eight)
+// and stored back.
+template <typename Lanes>
+inline void loadFlutterStates (const FlutterLineState* state, Lanes& lp1, Lanes& lp2, Lanes& x1, Lanes& y1)
+{
+    for (int i = 0; i < 8; ++i)
+    {
+        lp1[i] = state[i].lp1;
+        lp2[i] = state[i].lp2;
+        x1[i] = state[i].x1;
+        y1[i] = state[i].y1;
+    }
+}
+
+template <typename Lanes>
+inline void storeFlutterStates (FlutterLineState* state, const Lanes& lp1, const Lanes& lp2, const Lanes& x1, const Lanes& y1)
+{
+    for (int i = 0; i < 8; ++i)
+        state[i] = { lp1[i], lp2[i], x1[i], y1[i] };
+}
+
+// One wall echo before its filters: the sharp ring read at the delay d, the blurred ring read
+// at blurredDelay (d), cross-faded by blur (0 sharp, 1 blurred). readSharp and readSoft take
+// their delay.
+template <typename T, typename ReadSharp, typename ReadSoft>
+inline T wallEcho (T d, T kernelCentre, T one, T blur, ReadSharp readSharp, ReadSoft readSoft)
+{
+    const T sharp = readSharp (d);
+    const T soft = readSoft (blurredDelay (d, kernelCentre, one));
+    return interpolate (sharp, soft, blur);
+}
+
+// A stereo pair of one signal.
+template <typename T>
+struct Stereo
+{
+    T left, right;
+};
+
+// A pair weighted and summed as each of its signals (two kernel sums side by side).
+template <typename T, typename U>
+inline Stereo<T> operator* (U weight, Stereo<T> x)
+{
+    return { weight * x.left, weight * x.right };
+}
+
+template <typename T>
+inline Stereo<T> operator+ (Stereo<T> a, Stereo<T> b)
+{
+    return { a.left + b.left, a.right + b.right };
+}
+
+// The two wall echoes after their filters, each at its gain, placed in the image by their pan
+// gains and summed from 0, wall 1 first; all at position t of the control period.
+template <typename T>
+inline Stereo<T> panWallEchoes (T zero, const T (&filtered)[2], const StreetTargets& from, const StreetTargets& to, T t)
+{
+    Stereo<T> walls { zero, zero };
+    for (int k = 0; k < 2; ++k)
+    {
+        const T echo = atGain (filtered[k], interpolate (from.wallGain[k], to.wallGain[k], t));
+        walls.left = addTap (walls.left, interpolate (from.wallLeft[k], to.wallLeft[k], t), echo);
+        walls.right = addTap (walls.right, interpolate (from.wallRight[k], to.wallRight[k], t), echo);
+    }
+    return walls;
+}
+
+// The two low shelves of one channel in series (73 Hz, then 399 Hz), each a first-order
+// section with its coefficients {b0, b1, a1} and memories.
+template <typename T>
+struct ShelfChain
+{
+    T bass[3], lowMid[3];
+    T bassX1, bassY1, lowMidX1, lowMidY1;
+
+    T run (T x) { return runFirstOrder (runFirstOrder (x, bass[0], bass[1], bass[2], bassX1, bassY1), lowMid[0], lowMid[1], lowMid[2], lowMidX1, lowMidY1); }
+};
 
 // The four paths of one channel summed in this order, each at its gain already.
 template <typename T>

@@ -16,7 +16,7 @@ static_assert (heightSumSquared == 8.410000000000002);
 constexpr double crossingSquared = 64.0;     // 8 m across the street
 constexpr double wall1OffsetSquared = 144.0; // the performer's image in wall 1, 12 m across
 constexpr double wall2OffsetSquared = 256.0; // and in wall 2, 16 m across on the other side
-constexpr double pi = 3.14159265358979323846;
+using street::pi;
 
 // Atmospheric absorption of pure tones after ISO 9613-1 at 20 degrees C (the standard's
 // reference temperature, so every power of T/T0 is 1), 70 % relative humidity and the
@@ -63,9 +63,11 @@ constexpr double loudnessTableDb[32] = {
 };
 } // namespace
 
-StreetGeometry StreetModel::computeGeometry (double distance)
+namespace
 {
-    const double dc = street::clampDistance (distance);
+// The geometry of a distance within 8 to 80 m.
+StreetGeometry geometryAt (double dc)
+{
     const double s = dc * dc;
     const double x = std::sqrt (std::max (s - crossingSquared, 0.0)); // offset along the street
 
@@ -77,6 +79,12 @@ StreetGeometry StreetModel::computeGeometry (double distance)
     g.wall2 = std::sqrt (x * x + wall2OffsetSquared + heightDifferenceSquared);
     g.angle2 = std::atan2 (16.0, x);
     return g;
+}
+} // namespace
+
+StreetGeometry StreetModel::computeGeometry (double distance)
+{
+    return geometryAt (street::clampDistance (distance));
 }
 
 double StreetModel::airAbsorptionPole (double pathMetres, double sampleRate)
@@ -100,7 +108,7 @@ double StreetModel::airAbsorptionPole (double pathMetres, double sampleRate)
     // The root inside the unit circle of (1 - G) p^2 - 2 (1 - G cos w) p + (1 - G) = 0, which
     // makes the one-pole's power response at 8 kHz equal to G.
     const double powerGain = stageMagnitude * stageMagnitude;
-    const double omega = 50265.48245743669 / sampleRate; // 2 pi 8000 / fs
+    const double omega = street::twoPi * airDesignHz / sampleRate;
     const double b = 1.0 - powerGain * std::cos (omega);
     const double a = 1.0 - powerGain;
     const double pole = (b - std::sqrt (std::max (b * b - a * a, 0.0))) / a;
@@ -120,7 +128,7 @@ StreetTargets StreetModel::computeTargets (double distance) const
     const double fs = sampleRate;
     const double c = street::speedOfSound;
     const double dc = street::clampDistance (distance);
-    const StreetGeometry g = computeGeometry (dc);
+    const StreetGeometry g = geometryAt (dc);
     const StreetGeometry& g8 = nearestGeometry;
 
     StreetTargets t;
@@ -128,7 +136,7 @@ StreetTargets StreetModel::computeTargets (double distance) const
     t.width = (float) (8.0 / dc);
     t.groundGain = (float) (0.5 * g8.direct / g.ground);
     // The pavement kernel already delays the reflection by its half length.
-    t.groundDelay = (float) std::max ((g.ground - g.direct) * fs / c - groundKernelHalf, 1.0);
+    t.groundDelay = (float) std::max ((g.ground - g.direct) * fs / c - signal.groundKernelHalf, 1.0);
 
     // Smoothstep in octaves: sharp wall echoes up to 25 m, fully blurred from 50 m.
     const double u = std::clamp (std::log (dc / 25.0) / std::log (2.0), 0.0, 1.0);

@@ -26,10 +26,11 @@ void fillWithZeros (std::vector<float>& buffer, size_t size)
     buffer.assign (size, 0.0f);
 }
 
-// Flutter line lengths near one, two and three times the round trip across the street
-// (28 m at 343.2 m/s), spread so that no two lines share a period.
+// Flutter line lengths near one, two and three times the round trip between the two
+// building fronts, 14 m apart, spread so that no two lines share a period.
 constexpr double flutterLengthRatio[StreetModel::numFlutterLines] = { 0.977, 1.000, 1.013, 1.029, 1.988, 2.017, 2.991, 3.034 };
-constexpr double flutterRoundTripSeconds = 0.08158508158508158;
+constexpr double flutterRoundTripSeconds = 2.0 * 14.0 / street::speedOfSound;
+static_assert (flutterRoundTripSeconds == 0.08158508158508158);
 
 // Sign patterns of the flutter gains: bit i set makes line i negative.
 constexpr unsigned flutterInSigns = 0x96;
@@ -56,31 +57,31 @@ void StreetModel::prepare (double newSampleRate)
     sampleRate = fs;
     glideStep = -std::expm1 (-controlPeriod / (fs * 0.15));
 
-    groundKernelHalf = std::max (1, (int) std::floor (fs * 0.0001));
-    makeGaussianKernel (groundKernel, 4000.0, groundKernelHalf, fs);
-    for (auto& history : groundKernelHistory)
-        fillWithZeros (history, groundKernel.size());
-    groundKernelPos = 0;
+    signal.groundKernelHalf = std::max (1, (int) std::floor (fs * 0.0001));
+    makeGaussianKernel (signal.groundKernel, 4000.0, signal.groundKernelHalf, fs);
+    for (auto& history : signal.groundKernelHistory)
+        fillWithZeros (history, signal.groundKernel.size());
+    signal.groundKernelPos = 0;
 
-    echoKernelHalf = std::max (1, (int) std::floor (fs * 0.0002));
-    makeGaussianKernel (echoKernel, 2000.0, echoKernelHalf, fs);
-    fillWithZeros (echoKernelHistory, echoKernel.size());
-    echoKernelPos = 0;
+    signal.echoKernelHalf = std::max (1, (int) std::floor (fs * 0.0002));
+    makeGaussianKernel (signal.echoKernel, 2000.0, signal.echoKernelHalf, fs);
+    fillWithZeros (signal.echoKernelHistory, signal.echoKernel.size());
+    signal.echoKernelPos = 0;
 
     // At 8 m every reflection arrives latest behind the direct sound.
     const StreetGeometry g8 = computeGeometry (street::minDistance);
 
     const int groundSize = ringSizeFor (g8.ground - g8.direct, fs);
-    groundRing.resize (2);
-    for (auto& ring : groundRing)
+    signal.groundRing.resize (2);
+    for (auto& ring : signal.groundRing)
         fillWithZeros (ring, (size_t) groundSize);
-    groundMask = groundSize - 1;
+    signal.groundMask = groundSize - 1;
 
     const int echoSize = ringSizeFor (std::max (g8.wall1, g8.wall2) - g8.direct, fs);
-    fillWithZeros (echoRing, (size_t) echoSize);
-    fillWithZeros (echoBlurRing, (size_t) echoSize);
-    echoMask = echoSize - 1;
-    ringWritePos = 0;
+    fillWithZeros (signal.echoRing, (size_t) echoSize);
+    fillWithZeros (signal.echoBlurRing, (size_t) echoSize);
+    signal.echoMask = echoSize - 1;
+    signal.ringWritePos = 0;
 
     const float flutterGain = 1.0f / std::sqrt (8.0f);
     int longestLine = 1;
@@ -88,26 +89,26 @@ void StreetModel::prepare (double newSampleRate)
     for (int i = 0; i < numFlutterLines; ++i)
     {
         const int length = (int) std::max (1L, std::lround (flutterLengthRatio[i] * flutterRoundTripSeconds * fs));
-        flutterLength[i] = length;
+        signal.flutterLength[i] = length;
         longestLine = std::max (longestLine, length);
 
         const FlutterLoopFilter f = designFlutterLoopFilter ((double) length / fs, fs);
-        flutterDamping[i] = (float) (1.0 - f.pole);
-        flutterB0[i] = (float) f.b0;
-        flutterB1[i] = (float) f.b1;
-        flutterA1[i] = (float) f.a1;
+        signal.flutterDamping[i] = (float) (1.0 - f.pole);
+        signal.flutterB0[i] = (float) f.b0;
+        signal.flutterB1[i] = (float) f.b1;
+        signal.flutterA1[i] = (float) f.a1;
 
-        flutterIn[i] = signedGain (flutterInSigns, i, flutterGain);
-        flutterOutL[i] = signedGain (flutterOutLeftSigns, i, flutterGain);
-        flutterOutR[i] = signedGain (flutterOutRightSigns, i, flutterGain);
+        signal.flutterIn[i] = signedGain (flutterInSigns, i, flutterGain);
+        signal.flutterOutL[i] = signedGain (flutterOutLeftSigns, i, flutterGain);
+        signal.flutterOutR[i] = signedGain (flutterOutRightSigns, i, flutterGain);
     }
 
     // One more slot than the longest delay, so that no read meets the slot being written.
     const int flutterSize = powerOfTwoAtLeast (longestLine + 1);
-    for (auto& line : flutterLine)
+    for (auto& line : signal.flutterLine)
         fillWithZeros (line, (size_t) flutterSize);
-    flutterMask = flutterSize - 1;
-    flutterWritePos = 0;
+    signal.flutterMask = flutterSize - 1;
+    signal.flutterWritePos = 0;
 
     reset();
     snapToDistance (targetDistance);
@@ -115,25 +116,25 @@ void StreetModel::prepare (double newSampleRate)
 
 void StreetModel::reset()
 {
-    for (auto& history : groundKernelHistory)
+    for (auto& history : signal.groundKernelHistory)
         std::fill (history.begin(), history.end(), 0.0f);
-    for (auto& ring : groundRing)
+    for (auto& ring : signal.groundRing)
         std::fill (ring.begin(), ring.end(), 0.0f);
-    std::fill (echoRing.begin(), echoRing.end(), 0.0f);
-    std::fill (echoBlurRing.begin(), echoBlurRing.end(), 0.0f);
-    std::fill (echoKernelHistory.begin(), echoKernelHistory.end(), 0.0f);
-    for (auto& line : flutterLine)
+    std::fill (signal.echoRing.begin(), signal.echoRing.end(), 0.0f);
+    std::fill (signal.echoBlurRing.begin(), signal.echoBlurRing.end(), 0.0f);
+    std::fill (signal.echoKernelHistory.begin(), signal.echoKernelHistory.end(), 0.0f);
+    for (auto& line : signal.flutterLine)
         std::fill (line.begin(), line.end(), 0.0f);
-    for (auto& state : flutterState)
+    for (auto& state : signal.flutterState)
         state = {};
 
-    std::fill (std::begin (directState), std::end (directState), 0.0f);
-    std::fill (std::begin (groundState), std::end (groundState), 0.0f);
-    std::fill (std::begin (wallState), std::end (wallState), 0.0f);
-    std::fill (std::begin (bassShelfX1), std::end (bassShelfX1), 0.0f);
-    std::fill (std::begin (lowMidShelfX1), std::end (lowMidShelfX1), 0.0f);
-    std::fill (std::begin (bassShelfY1), std::end (bassShelfY1), 0.0f);
-    std::fill (std::begin (lowMidShelfY1), std::end (lowMidShelfY1), 0.0f);
+    std::fill (std::begin (signal.directState), std::end (signal.directState), 0.0f);
+    std::fill (std::begin (signal.groundState), std::end (signal.groundState), 0.0f);
+    std::fill (std::begin (signal.wallState), std::end (signal.wallState), 0.0f);
+    std::fill (std::begin (signal.bassShelfX1), std::end (signal.bassShelfX1), 0.0f);
+    std::fill (std::begin (signal.lowMidShelfX1), std::end (signal.lowMidShelfX1), 0.0f);
+    std::fill (std::begin (signal.bassShelfY1), std::end (signal.bassShelfY1), 0.0f);
+    std::fill (std::begin (signal.lowMidShelfY1), std::end (signal.lowMidShelfY1), 0.0f);
     controlPhase = 0;
 }
 
@@ -146,7 +147,7 @@ void StreetModel::snapToDistance (double distance)
     if (sampleRate > 0.0)
     {
         applyDesign (designFor (dc));
-        previous = current;
+        signal.previous = signal.current;
     }
 
     controlPhase = 0;
@@ -154,10 +155,10 @@ void StreetModel::snapToDistance (double distance)
 
 void StreetModel::applyDesign (const StreetDesign& design)
 {
-    current = design.targets;
-    std::copy_n (design.pathDamping, 4, pathDamping);
-    std::copy_n (design.bassShelf, 3, bassShelf);
-    std::copy_n (design.lowMidShelf, 3, lowMidShelf);
+    signal.current = design.targets;
+    std::copy_n (design.pathDamping, 4, signal.pathDamping);
+    std::copy_n (design.bassShelf, 3, signal.bassShelf);
+    std::copy_n (design.lowMidShelf, 3, signal.lowMidShelf);
     ++designsApplied;
 }
 
@@ -167,7 +168,8 @@ namespace
 struct FreshDesigns
 {
     double logOf (double distance) { return std::log (distance); }
-    StreetDesign designAt (const StreetModel& model, double logDistance) { return model.designFor (std::exp (logDistance)); }
+    template <typename DesignFor>
+    StreetDesign designAt (double logDistance, double, uint64_t, DesignFor&& designFor) { return designFor (std::exp (logDistance)); }
 };
 } // namespace
 

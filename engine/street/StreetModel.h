@@ -1,9 +1,10 @@
 #pragma once
 
 #include "StreetConstants.h"
-#include "StreetFastPath.h"
+#include "StreetDesignCache.h"
 #include "StreetInstructionSet.h"
 #include "StreetRecords.h"
+#include "StreetSignalState.h"
 
 #include <cmath>
 #include <cstdint>
@@ -17,8 +18,8 @@
 // from one thread at a time. Distances, the sample rate and all design arithmetic are double;
 // the signal path is float, in a fixed order of operations (build with -ffp-contract=off).
 //
-// The state is private; tests reach it through StreetModelTestAccess, the fast path
-// (StreetFastPath.cpp) as a friend.
+// The signal state is one record (street::SignalState) that every signal path takes; tests
+// reach the private state through StreetModelTestAccess.
 class StreetModel
 {
 public:
@@ -39,9 +40,9 @@ public:
     void reset();
     // Jumps to a distance (clamped to 8 to 80 m) without a glide.
     void snapToDistance (double distance);
-    // The distance the model glides towards from the next control tick on; each tick clamps
-    // it to 8 to 80 m (not a number gives 8).
-    void setTargetDistanceMetres (double metres) { targetDistance = metres; }
+    // The distance the model glides towards from the next control tick on, clamped to 8 to
+    // 80 m (not a number gives 8).
+    void setTargetDistanceMetres (double metres) { targetDistance = street::clampDistance (metres); }
     double getTargetDistanceMetres() const { return targetDistance; }
     // Whether prepare has succeeded once, so that process renders rather than writes silence.
     bool isPrepared() const { return sampleRate > 0.0; }
@@ -71,24 +72,22 @@ public:
     static FlutterLoopFilter designFlutterLoopFilter (double loopSeconds, double sampleRate);
 
     static constexpr int controlPeriod = 32; // samples between two target computations
-    static constexpr int numFlutterLines = 8;
+    static constexpr int numFlutterLines = street::numFlutterLines;
 
 private:
     friend struct StreetModelTestAccess;
-    friend class street::FastPath;
-    friend class StreetDesignCache;
 
-    // One control tick: logDistance glides one step towards ln of the clamped target, and
+    // One control tick: logDistance glides one step towards ln of the target, and
     // the design of the new distance becomes current, the current one previous. `designs`
     // gives ln of a distance and the design at a log distance: worked out afresh in the
     // scalar model, reused from a cache in the fast path.
     template <typename Designs>
     void tick (Designs& designs)
     {
-        const double logTarget = designs.logOf (street::clampDistance (targetDistance));
-        previous = current;
+        const double logTarget = designs.logOf (targetDistance);
+        signal.previous = signal.current;
         logDistance = nextLogDistance (logTarget);
-        applyDesign (designs.designAt (*this, logDistance));
+        applyDesign (designs.designAt (logDistance, sampleRate, designsApplied, [this] (double distance) { return designFor (distance); }));
     }
 
     // A one-pole glide in log distance with a time constant of 0.15 s, stepped once a period.
@@ -104,59 +103,27 @@ private:
     // One stereo sample of the signal path at interpolation position t of the control period.
     void processSample (float inL, float inR, float t, float* const* channels, int index);
 
+    // The block loop of the fast path (StreetFastPath.cpp): the same ticks as processScalar,
+    // with designs reused from a cache where their inputs are exactly equal, and the samples
+    // through the span kernel of `set` (sse2 or avx2, which this processor must have) in
+    // spans wherever the rings allow, else through processSample. The signal state ends
+    // every block exactly as the scalar model leaves it, so the two can take turns.
+    void processFast (street::InstructionSet set, float* const* channels, int numInputChannels, int numSamples);
+    // A block too short for any span: the scalar model's loop with the cache's ticks.
+    void processShortBlock (float* const* channels, int numInputChannels, int numSamples);
+
     double sampleRate = 0.0;
     double targetDistance = 16.0;
     double logDistance = 2.772588722239781; // ln 16
     double glideStep = 0.0;                  // of nextLogDistance, for sampleRate
-    StreetTargets previous;
-    StreetTargets current;
     int controlPhase = 0;
     uint64_t designsApplied = 0; // counts applyDesign calls, so that a cache sees another's
 
-    float pathDamping[4] = { 1.0f, 1.0f, 1.0f, 1.0f }; // direct, pavement, wall 1, wall 2
-    float bassShelf[3] = { 1.0f, 0.0f, 0.0f };         // b0, b1, a1
-    float lowMidShelf[3] = { 1.0f, 0.0f, 0.0f };
-
-    float directState[4] = {}; // left stage 1, left stage 2, right stage 1, right stage 2
-    float groundState[4] = {};
-    float wallState[4] = {};   // wall 1 stage 1, wall 1 stage 2, wall 2 stage 1, wall 2 stage 2
-    float bassShelfX1[2] = {};
-    float lowMidShelfX1[2] = {};
-    float bassShelfY1[2] = {};
-    float lowMidShelfY1[2] = {};
-
-    std::vector<float> groundKernel;
-    std::vector<float> groundKernelHistory[2];
-    int groundKernelPos = 0;
-    int groundKernelHalf = 1;
-    std::vector<std::vector<float>> groundRing;
-
-    std::vector<float> echoKernel;
-    std::vector<float> echoKernelHistory;
-    int echoKernelPos = 0;
-    int echoKernelHalf = 1;
-    std::vector<float> echoRing;
-    std::vector<float> echoBlurRing;
-
-    int groundMask = 0;
-    int echoMask = 0;
-    uint32_t ringWritePos = 0;
-
-    std::vector<float> flutterLine[numFlutterLines];
-    int flutterLength[numFlutterLines] = {};
-    float flutterDamping[numFlutterLines] = {};
-    float flutterB0[numFlutterLines] = {};
-    float flutterB1[numFlutterLines] = {};
-    float flutterA1[numFlutterLines] = {};
-    float flutterIn[numFlutterLines] = {};
-    float flutterOutL[numFlutterLines] = {};
-    float flutterOutR[numFlutterLines] = {};
-    FlutterLineState flutterState[numFlutterLines];
-    int flutterMask = 0;
-    uint32_t flutterWritePos = 0;
+    street::SignalState signal;
 
     // The signal path process runs: the widest this processor has, unless chosen otherwise.
     street::InstructionSet instructionSet = street::widestInstructionSet();
-    // What the fast path keeps between blocks; the scalar model neither reads nor writes it.
-    street::FastPathState fastPath;
+    // The designs the fast path reuses between blocks; the scalar model neither reads nor
+    // writes it.
+    StreetDesignCache designCache;
 };

@@ -1,6 +1,5 @@
 // The block's signal path: the scalar model, which defines the output, or the span kernel of
 // the model's instruction set, which gives the same bits.
-#include "StreetFastPath.h"
 #include "StreetModel.h"
 
 #include <algorithm>
@@ -28,5 +27,5 @@ void StreetModel::process (float* const* channels, int numInputChannels, int num
     if (instructionSet == street::InstructionSet::scalar)
         processScalar (channels, numInputChannels, numSamples);
     else
-        street::FastPath::process (*this, instructionSet, channels, numInputChannels, numSamples);
+        processFast (instructionSet, channels, numInputChannels, numSamples);
 }

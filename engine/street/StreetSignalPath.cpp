@@ -9,53 +9,32 @@
 namespace
 {
 using street::interpolate;
+using street::SignalState;
+using Stereo = street::Stereo<float>;
 
 inline float lowPassTwice (float x, float* states, float damping)
 {
     return street::lowPassTwice (x, states[0], states[1], damping);
 }
 
-// A first-order section with its coefficients b0, b1, a1 and its memories.
-inline float firstOrder (float x, const float* coefficients, float& x1, float& y1)
+// A kernel's sum over a circular history whose newest sample sits at `newest`.
+inline float convolveHistory (const std::vector<float>& kernel, const std::vector<float>& history, int newest)
 {
-    return street::runFirstOrder (x, coefficients[0], coefficients[1], coefficients[2], x1, y1);
-}
-
-// A kernel's sum over a circular history whose newest sample sits at `newest`. The index
-// wraps without a branch, so the loop's trip count is the same every sample and the wrap
-// point costs no mispredicted branch.
-inline float convolveHistory (const float* kernel, const float* history, int newest, int taps)
-{
-    return street::convolveTaps (0.0f, kernel, taps, [=] (int j)
-    {
-        int index = newest - j;
-        index += taps & (index >> 31); // + taps when negative
-        return history[index];
-    });
+    const auto taps = (int) kernel.size();
+    return street::convolveTaps (0.0f, kernel.data(), taps, [&] (int j) { return history[(size_t) street::historyIndex (newest, j, taps)]; });
 }
 
 // The left and right histories of one kernel, as two sums side by side.
-struct StereoSample
+inline Stereo convolveHistoryPair (const std::vector<float>& kernel, const std::vector<float> (&histories)[2], int newest)
 {
-    float left, right;
-};
-
-inline StereoSample operator* (float weight, StereoSample x) { return { weight * x.left, weight * x.right }; }
-inline StereoSample operator+ (StereoSample a, StereoSample b) { return { a.left + b.left, a.right + b.right }; }
-
-inline StereoSample convolveHistoryPair (const float* kernel, const float* left, const float* right, int newest, int taps)
-{
-    return street::convolveTaps (StereoSample { 0.0f, 0.0f }, kernel, taps, [=] (int j)
+    const auto taps = (int) kernel.size();
+    const float* left = histories[0].data();
+    const float* right = histories[1].data();
+    return street::convolveTaps (Stereo { 0.0f, 0.0f }, kernel.data(), taps, [=] (int j)
     {
-        int index = newest - j;
-        index += taps & (index >> 31);
-        return StereoSample { left[index], right[index] };
+        const int index = street::historyIndex (newest, j, taps);
+        return Stereo { left[index], right[index] };
     });
-}
-
-inline int advanceHistory (int position, size_t length)
-{
-    return position + 1 == (int) length ? 0 : position + 1;
 }
 
 // Third-order Lagrange read of a power-of-two ring at a fractional delay of at least 1 sample;
@@ -66,8 +45,95 @@ inline float readRing (const std::vector<float>& ring, int mask, uint32_t counte
     const auto wholeSamples = (int) delaySamples;
     const float f = street::delayFraction (delaySamples, (float) wholeSamples);
     const auto m = (uint32_t) mask;
-    auto tap = [&] (int older) { return ring[street::ringSlot (counter, wholeSamples, older, m)]; };
-    return street::LagrangeWeights<float> (f).read (tap (-1), tap (0), tap (1), tap (2));
+    return street::LagrangeWeights<float> (f).readTaps ([&] (int older) { return ring[street::ringSlot (counter, wholeSamples, older, m)]; });
+}
+
+// 3. Pavement reflection: Gaussian blur, then a fractional delay behind the direct sound, then
+//    the path's air absorption and gain.
+Stereo pavementReflection (SignalState& s, float left, float right, float t)
+{
+    s.groundKernelHistory[0][(size_t) s.groundKernelPos] = left;
+    s.groundKernelHistory[1][(size_t) s.groundKernelPos] = right;
+    const Stereo blurred = convolveHistoryPair (s.groundKernel, s.groundKernelHistory, s.groundKernelPos);
+    s.groundKernelPos = street::advanceHistory (s.groundKernelPos, (int) s.groundKernel.size());
+
+    const auto index = s.ringWritePos & (uint32_t) s.groundMask;
+    s.groundRing[0][index] = blurred.left;
+    s.groundRing[1][index] = blurred.right;
+
+    const float delay = interpolate (s.previous.groundDelay, s.current.groundDelay, t);
+    const float gain = interpolate (s.previous.groundGain, s.current.groundGain, t);
+    float pavement[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        const float x = readRing (s.groundRing[(size_t) c], s.groundMask, s.ringWritePos, delay);
+        pavement[c] = street::atGain (lowPassTwice (x, s.groundState + 2 * c, s.pathDamping[1]), gain);
+    }
+    return { pavement[0], pavement[1] };
+}
+
+// 4. Wall echoes of the mid signal, cross-faded from sharp to blurred, filtered and panned.
+Stereo wallEchoes (SignalState& s, float mid, float t)
+{
+    const auto index = s.ringWritePos & (uint32_t) s.echoMask;
+    s.echoRing[index] = mid;
+    s.echoKernelHistory[(size_t) s.echoKernelPos] = mid;
+    const float blurredMid = convolveHistory (s.echoKernel, s.echoKernelHistory, s.echoKernelPos);
+    s.echoKernelPos = street::advanceHistory (s.echoKernelPos, (int) s.echoKernel.size());
+    s.echoBlurRing[index] = blurredMid;
+
+    const float blur = interpolate (s.previous.blur, s.current.blur, t);
+    const auto readSharp = [&] (float d) { return readRing (s.echoRing, s.echoMask, s.ringWritePos, d); };
+    const auto readSoft = [&] (float d) { return readRing (s.echoBlurRing, s.echoMask, s.ringWritePos, d); };
+    float filtered[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        const float d = interpolate (s.previous.wallDelay[k], s.current.wallDelay[k], t);
+        const float e = street::wallEcho (d, (float) s.echoKernelHalf, 1.0f, blur, readSharp, readSoft);
+        filtered[k] = lowPassTwice (e, s.wallState + 2 * k, s.pathDamping[2 + k]);
+    }
+    return street::panWallEchoes (0.0f, filtered, s.previous, s.current, t);
+}
+
+// 6. Flutter between the walls: eight damped lines under Householder feedback I - (2/8) J,
+//    which is orthogonal, so only the loop filters set the decay. Every line is read and
+//    filtered before any is written.
+Stereo flutter (SignalState& s, float mid, float t)
+{
+    constexpr int lines = street::numFlutterLines;
+    const float send = street::atGain (interpolate (s.previous.flutterSend, s.current.flutterSend, t), mid);
+    const auto mask = (uint32_t) s.flutterMask;
+
+    // The filters run lane by lane over local arrays, which the compiler may run as vectors:
+    // each lane's float operations and their order stay those of one line.
+    float y[lines], lp1[lines], lp2[lines], x1[lines], y1[lines];
+    for (int i = 0; i < lines; ++i)
+        y[i] = s.flutterLine[i][street::ringSlot (s.flutterWritePos, s.flutterLength[i], 0, mask)];
+    street::loadFlutterStates (s.flutterState, lp1, lp2, x1, y1);
+    for (int i = 0; i < lines; ++i)
+        y[i] = street::flutterLoop (y[i], s.flutterDamping[i], s.flutterB0[i], s.flutterB1[i], s.flutterA1[i], lp1[i], lp2[i], x1[i], y1[i]);
+    street::storeFlutterStates (s.flutterState, lp1, lp2, x1, y1);
+
+    const auto sums = street::sumFlutterLines (0.0f, s.flutterOutL, s.flutterOutR, [&] (int i) { return y[i]; });
+    const auto index = s.flutterWritePos & mask;
+    for (int i = 0; i < lines; ++i)
+        s.flutterLine[i][index] = street::flutterFeed (send, s.flutterIn[i], y[i], sums.share);
+    ++s.flutterWritePos;
+    return { sums.left, sums.right };
+}
+
+// 8. One channel's low shelves.
+float shelve (SignalState& s, int c, float x)
+{
+    street::ShelfChain<float> shelves { { s.bassShelf[0], s.bassShelf[1], s.bassShelf[2] },
+                                        { s.lowMidShelf[0], s.lowMidShelf[1], s.lowMidShelf[2] },
+                                        s.bassShelfX1[c], s.bassShelfY1[c], s.lowMidShelfX1[c], s.lowMidShelfY1[c] };
+    const float y = shelves.run (x);
+    s.bassShelfX1[c] = shelves.bassX1;
+    s.bassShelfY1[c] = shelves.bassY1;
+    s.lowMidShelfX1[c] = shelves.lowMidX1;
+    s.lowMidShelfY1[c] = shelves.lowMidY1;
+    return y;
 }
 } // namespace
 
@@ -85,112 +151,31 @@ void StreetModel::processSamples (float* const* channels, const float* rightInpu
 
 void StreetModel::processSample (float inL, float inR, float t, float* const* channels, int index)
 {
-    const StreetTargets& from = previous;
-    const StreetTargets& to = current;
+    SignalState& s = signal;
+    const StreetTargets& from = s.previous;
+    const StreetTargets& to = s.current;
 
     // 1. Mid, side and the narrowing of the image with distance.
     const auto image = street::midSide (inL, inR, interpolate (from.width, to.width, t));
-    const float mid = image.mid;
-    const float left = image.left;
-    const float right = image.right;
 
     // 2. Direct path: air absorption and spreading loss, no delay.
     const float directGain = interpolate (from.directGain, to.directGain, t);
-    const float directL = street::atGain (lowPassTwice (left, directState, pathDamping[0]), directGain);
-    const float directR = street::atGain (lowPassTwice (right, directState + 2, pathDamping[0]), directGain);
+    const Stereo direct { street::atGain (lowPassTwice (image.left, s.directState, s.pathDamping[0]), directGain),
+                          street::atGain (lowPassTwice (image.right, s.directState + 2, s.pathDamping[0]), directGain) };
 
-    // 3. Pavement reflection: Gaussian blur, then a fractional delay behind the direct sound.
-    groundKernelHistory[0][(size_t) groundKernelPos] = left;
-    groundKernelHistory[1][(size_t) groundKernelPos] = right;
-    const auto blurred = convolveHistoryPair (groundKernel.data(), groundKernelHistory[0].data(), groundKernelHistory[1].data(), groundKernelPos, (int) groundKernel.size());
-    groundKernelPos = advanceHistory (groundKernelPos, groundKernel.size());
-
-    const auto groundIndex = ringWritePos & (uint32_t) groundMask;
-    groundRing[0][groundIndex] = blurred.left;
-    groundRing[1][groundIndex] = blurred.right;
-
-    const float groundDelay = interpolate (from.groundDelay, to.groundDelay, t);
-    const float groundGain = interpolate (from.groundGain, to.groundGain, t);
-    float pavement[2];
-    for (int c = 0; c < 2; ++c)
-    {
-        const float x = readRing (groundRing[(size_t) c], groundMask, ringWritePos, groundDelay);
-        pavement[c] = street::atGain (lowPassTwice (x, groundState + 2 * c, pathDamping[1]), groundGain);
-    }
-
-    // 4. Wall echoes of the mid signal, cross-faded from sharp to blurred and panned.
-    const auto echoIndex = ringWritePos & (uint32_t) echoMask;
-    echoRing[echoIndex] = mid;
-    echoKernelHistory[(size_t) echoKernelPos] = mid;
-    const float blurredMid = convolveHistory (echoKernel.data(), echoKernelHistory.data(), echoKernelPos, (int) echoKernel.size());
-    echoKernelPos = advanceHistory (echoKernelPos, echoKernel.size());
-    echoBlurRing[echoIndex] = blurredMid;
-
-    const float blur = interpolate (from.blur, to.blur, t);
-    float wallsL = 0.0f;
-    float wallsR = 0.0f;
-    for (int k = 0; k < 2; ++k)
-    {
-        const float d = interpolate (from.wallDelay[k], to.wallDelay[k], t);
-        const float sharp = readRing (echoRing, echoMask, ringWritePos, d);
-        const float soft = readRing (echoBlurRing, echoMask, ringWritePos, street::blurredDelay (d, (float) echoKernelHalf, 1.0f));
-        const float e = interpolate (sharp, soft, blur);
-        const float echo = street::atGain (lowPassTwice (e, wallState + 2 * k, pathDamping[2 + k]), interpolate (from.wallGain[k], to.wallGain[k], t));
-        wallsL = street::addTap (wallsL, interpolate (from.wallLeft[k], to.wallLeft[k], t), echo);
-        wallsR = street::addTap (wallsR, interpolate (from.wallRight[k], to.wallRight[k], t), echo);
-    }
+    const Stereo pavement = pavementReflection (s, image.left, image.right, t);
+    const Stereo walls = wallEchoes (s, image.mid, t);
 
     // 5. All six ring reads are done: the four rings move on together.
-    ++ringWritePos;
+    ++s.ringWritePos;
 
-    // 6. Flutter between the walls: eight damped lines under Householder feedback
-    //    I - (2/8) J, which is orthogonal, so only the loop filters set the decay.
-    const float send = street::atGain (interpolate (from.flutterSend, to.flutterSend, t), mid);
-    const auto flutterMaskBits = (uint32_t) flutterMask;
+    const Stereo flutterSum = flutter (s, image.mid, t);
 
-    // Every line is read and filtered before any is written. The filters run lane by lane
-    // over local arrays, which the compiler may run as vectors: each lane's float operations
-    // and their order stay those of one line.
-    float y[numFlutterLines], lp1[numFlutterLines], lp2[numFlutterLines], x1[numFlutterLines], y1[numFlutterLines];
-    for (int i = 0; i < numFlutterLines; ++i)
-    {
-        y[i] = flutterLine[i][street::ringSlot (flutterWritePos, flutterLength[i], 0, flutterMaskBits)];
-        lp1[i] = flutterState[i].lp1;
-        lp2[i] = flutterState[i].lp2;
-        x1[i] = flutterState[i].x1;
-        y1[i] = flutterState[i].y1;
-    }
-    for (int i = 0; i < numFlutterLines; ++i)
-        y[i] = street::flutterLoop (y[i], flutterDamping[i], flutterB0[i], flutterB1[i], flutterA1[i], lp1[i], lp2[i], x1[i], y1[i]);
-    for (int i = 0; i < numFlutterLines; ++i)
-        flutterState[i] = { lp1[i], lp2[i], x1[i], y1[i] };
-
-    float flutterL = 0.0f;
-    float flutterR = 0.0f;
-    float lineSum = 0.0f;
-    for (int i = 0; i < numFlutterLines; ++i)
-    {
-        flutterL = street::addTap (flutterL, flutterOutL[i], y[i]);
-        flutterR = street::addTap (flutterR, flutterOutR[i], y[i]);
-        lineSum = street::addLine (lineSum, y[i]);
-    }
-
-    const float q = street::householderShare (lineSum);
-    const auto flutterIndex = flutterWritePos & flutterMaskBits;
-    for (int i = 0; i < numFlutterLines; ++i)
-        flutterLine[i][flutterIndex] = street::flutterFeed (send, flutterIn[i], y[i], q);
-    ++flutterWritePos;
-
-    // 7. The four paths, summed.
-    const float sum[2] = { street::sumOfPaths (pavement[0], directL, wallsL, flutterL), street::sumOfPaths (pavement[1], directR, wallsR, flutterR) };
-
-    // 8. Low shelves and the loudness gain; the output is written last, so the block may be
-    //    processed in place.
+    // 7. The four paths, summed; 8. the low shelves and the loudness gain. The output is
+    //    written last, so the block may be processed in place.
+    const float sum[2] = { street::sumOfPaths (pavement.left, direct.left, walls.left, flutterSum.left),
+                           street::sumOfPaths (pavement.right, direct.right, walls.right, flutterSum.right) };
     const float outputGain = interpolate (from.outputGain, to.outputGain, t);
     for (int c = 0; c < 2; ++c)
-    {
-        const float bass = firstOrder (sum[c], bassShelf, bassShelfX1[c], bassShelfY1[c]);
-        const float lowMid = firstOrder (bass, lowMidShelf, lowMidShelfX1[c], lowMidShelfY1[c]);
-        channels[c][index] = street::atGain (lowMid, outputGain);
-    }
+        channels[c][index] = street::atGain (shelve (s, c, sum[c]), outputGain);
 }

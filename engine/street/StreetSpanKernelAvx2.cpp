@@ -3,7 +3,7 @@
 // StreetInstructionSet.cpp has found AVX2 on the processor.
 #include "StreetSpanKernelImpl.h"
 
-void street::processSpanAvx2 (const StreetSpan& span)
+void street::processSpanAvx2 (SignalState& state, const StreetSpan& span)
 {
-    SpanKernel<8>::process (span);
+    SpanKernel<8>::process (state, span);
 }

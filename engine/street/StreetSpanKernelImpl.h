@@ -11,89 +11,44 @@
 //   - across the eight flutter lines, one line per lane: their loop filters;
 //   - one sample after the other only where a result feeds the next sample: the one-pole
 //     stages, the shelves and the flutter lines' recursions.
-// Everything here has internal linkage and uses no standard library template, so that no
-// inline function compiled with this file's instruction set can stand in for another
-// file's copy at link time.
+// Its pieces: the vectors, loads, stores and transposes (StreetSpanVectors.h), the histories
+// and rings with the Lagrange read (StreetSpanRings.h), the recursions (StreetSpanRecursions.h).
+// Everything here has internal linkage and uses no standard library template beyond the
+// state's containers' accessors (StreetSpanKernel.h), so that no inline function compiled with this file's instruction
+// set can stand in for another file's copy at link time.
 #include "StreetFormulas.h"
-#include "StreetSpanKernel.h"
-
-#include <cstring>
+#include "StreetSpanRecursions.h"
 
 namespace
 {
-// GCC's generic vectors of W lanes (the compiler picks the instructions of the file's set).
 template <int W>
-struct VectorTypes;
-
-template <>
-struct VectorTypes<4>
+struct SpanKernel : SpanRecursions<W>
 {
-    typedef float Vec __attribute__ ((vector_size (16)));
-    typedef int32_t IntVec __attribute__ ((vector_size (16)));
-};
-
-template <>
-struct VectorTypes<8>
-{
-    typedef float Vec __attribute__ ((vector_size (32)));
-    typedef int32_t IntVec __attribute__ ((vector_size (32)));
-};
-
-// The eight flutter lines side by side, whatever W is (two halves where W is 4).
-typedef float Lines __attribute__ ((vector_size (32)));
-
-template <int W>
-struct SpanKernel
-{
-    using Vec = typename VectorTypes<W>::Vec;
-    using IntVec = typename VectorTypes<W>::IntVec;
-
-    static constexpr int maxSamples = StreetSpan::maxSamples;
-    static constexpr int maxLinear = StreetSpan::maxKernelTaps - 1 + maxSamples;
-    static_assert (maxSamples % W == 0, "a span is a whole number of vectors");
-
-    static bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
-
-    static Vec load (const float* p)
-    {
-        Vec v;
-        std::memcpy (&v, p, sizeof (v));
-        return v;
-    }
-
-    static void store (float* p, Vec v) { std::memcpy (p, &v, sizeof (v)); }
-
-    // A value in every lane, without arithmetic (0 + x would turn -0 into +0).
-    static Vec splat (float x)
-    {
-        if constexpr (W == 4)
-            return Vec { x, x, x, x };
-        else
-            return Vec { x, x, x, x, x, x, x, x };
-    }
-
-    // Through a reference: a 32-byte vector returned by value would take another calling
-    // convention where W is 4.
-    static void loadLines (Lines& v, const float* p) { std::memcpy (&v, p, sizeof (v)); }
-
-    static void storeLines (float* p, const Lines& v) { std::memcpy (p, &v, sizeof (v)); }
-
-    // Copies a few samples inline: a call into the library's memcpy costs more than the
-    // copy itself at these lengths (the build keeps the compiler from making it a call).
-    static void copySamples (float* to, const float* from, int numSamples)
-    {
-        if (numSamples < W)
-        {
-            for (int k = 0; k < numSamples; ++k)
-                to[k] = from[k];
-            return;
-        }
-        // Whole vectors, the last one overlapping the one before where the length is not a
-        // multiple of W (the two buffers never overlap each other).
-        for (int k = 0; k + W < numSamples; k += W)
-            store (to + k, load (from + k));
-        store (to + numSamples - W, load (from + numSamples - W));
-    }
+    // The pieces' names, which a template does not see in its bases unless told.
+    using Vectors = SpanVectors<W>;
+    using Rings = SpanRings<W>;
+    using Recursions = SpanRecursions<W>;
+    using Vec = typename Vectors::Vec;
+    using Quad = typename Vectors::Quad;
+    using Lagrange = typename Rings::Lagrange;
+    using DampedPaths = typename Recursions::DampedPaths;
+    using FlutterFilters = typename Recursions::FlutterFilters;
+    using Vectors::copySamples;
+    using Vectors::load;
+    using Vectors::maxSamples;
+    using Vectors::sameBits;
+    using Vectors::splat;
+    using Vectors::splatQuad;
+    using Vectors::store;
+    using Vectors::transpose;
+    using Vectors::transposeRows;
+    using Rings::convolve;
+    using Rings::copyFromRing;
+    using Rings::copyToRing;
+    using Rings::groupSamples;
+    using Rings::maxLinear;
+    using Rings::pushHistory;
+    using Rings::unrollHistory;
 
     // The sample's position in the control period and a target at that position, as
     // (current - previous) * t + previous in every lane.
@@ -103,331 +58,14 @@ struct SpanKernel
         Vec at (float previousValue, float currentValue) const { return street::interpolate (previousValue, currentValue, t); }
     };
 
-    // Third-order Lagrange reads at the fractional delays d (at least 1), one sample per
-    // lane: the weights, which the two pavement rings share, then the read of one ring.
-    struct Lagrange
-    {
-        IntVec wholeSamples;
-        street::LagrangeWeights<Vec> weights;
-
-        explicit Lagrange (Vec d)
-            : wholeSamples (__builtin_convertvector (d, IntVec)), // truncates, as (int)
-              weights (street::delayFraction (d, __builtin_convertvector (wholeSamples, Vec)))
-        {
-        }
-
-        // The lane's newest sample sits at counter + lane.
-        Vec read (const float* ring, int mask, uint32_t counter) const
-        {
-            const auto m = (uint32_t) mask;
-            Vec newer, same, older, oldest;
-            if (wholeSamples[0] == wholeSamples[W - 1])
-            {
-                // The delay's whole part is the same in every lane (it moves monotonically
-                // across the lanes, as their positions rise): the four taps are four
-                // overlapping runs of consecutive slots, W + 3 of them from the oldest; where
-                // they wrap, they are copied out first.
-                const uint32_t first = street::ringSlot (counter, wholeSamples[0], 2, m);
-                const float* run = ring + first;
-                float unwrapped[W + 3];
-                if (first + (uint32_t) W + 3u > m + 1u)
-                {
-                    for (int k = 0; k < W + 3; ++k)
-                        unwrapped[k] = ring[(first + (uint32_t) k) & m];
-                    run = unwrapped;
-                }
-                oldest = load (run);
-                older = load (run + 1);
-                same = load (run + 2);
-                newer = load (run + 3);
-            }
-            else
-            {
-                gather (ring, m, counter, wholeSamples, newer, same, older, oldest);
-            }
-            return weights.read (newer, same, older, oldest);
-        }
-
-        // Lane by lane, where the whole part changes within the vector (during a glide).
-        // Out of line: inlined, the compiler would work out these addresses before it knows
-        // that they are needed.
-        [[gnu::noinline]] static void gather (const float* ring, uint32_t m, uint32_t counter, IntVec wholeSamples, Vec& newer, Vec& same, Vec& older, Vec& oldest)
-        {
-            for (int l = 0; l < W; ++l)
-            {
-                const uint32_t laneCounter = counter + (uint32_t) l;
-                newer[l] = ring[street::ringSlot (laneCounter, wholeSamples[l], -1, m)];
-                same[l] = ring[street::ringSlot (laneCounter, wholeSamples[l], 0, m)];
-                older[l] = ring[street::ringSlot (laneCounter, wholeSamples[l], 1, m)];
-                oldest[l] = ring[street::ringSlot (laneCounter, wholeSamples[l], 2, m)];
-            }
-        }
-    };
-
-    // The kernel sums run over groups of this many vectors.
-    static constexpr int sumGroup = 4;
-    static constexpr int groupSamples = sumGroup * W;
-    static_assert (maxSamples % groupSamples == 0, "a span holds whole groups");
-
-    // Gaussian kernel sums: out[n] = sum over j of kernel[j] * linear[taps - 1 + n - j], j
-    // rising from 0, one output per lane. linear holds the taps - 1 samples before the span,
-    // oldest first, then the span (silence past its end), numSamples a multiple of
-    // groupSamples. Each tap goes to a group of vectors before the next tap: their sums are
-    // independent chains of additions, which the processor overlaps.
-    struct Group
-    {
-        Vec v[sumGroup];
-
-        friend Group operator* (float weight, const Group& x)
-        {
-            Group product;
-            for (int k = 0; k < sumGroup; ++k)
-                product.v[k] = weight * x.v[k];
-            return product;
-        }
-
-        friend Group operator+ (const Group& a, const Group& b)
-        {
-            Group sum;
-            for (int k = 0; k < sumGroup; ++k)
-                sum.v[k] = a.v[k] + b.v[k];
-            return sum;
-        }
-    };
-
-    static void convolve (const float* kernel, int taps, const float* linear, float* out, int numSamples)
-    {
-        Group zero;
-        for (auto& v : zero.v)
-            v = splat (0.0f);
-        for (int n = 0; n < numSamples; n += groupSamples)
-        {
-            const float* newest = linear + taps - 1 + n;
-            const Group sum = street::convolveTaps (zero, kernel, taps, [newest] (int j)
-            {
-                Group aged;
-                for (int v = 0; v < sumGroup; ++v)
-                    aged.v[v] = load (newest + v * W - j);
-                return aged;
-            });
-            for (int v = 0; v < sumGroup; ++v)
-                store (out + n + v * W, sum.v[v]);
-        }
-    }
-
-    // Unrolls a circular kernel history (next write at position) into linear order, oldest
-    // first, leaving taps - 1 samples: the slots after position, then those before it.
-    static void unrollHistory (const float* history, int position, int taps, float* linear)
-    {
-        const int after = taps - 1 - position;
-        copySamples (linear, history + position + 1, after);
-        copySamples (linear + after, history, position);
-    }
-
-    // Appends a span to a circular kernel history; only its last taps samples stay.
-    static void pushHistory (float* history, int& position, int taps, const float* samples, int numSamples)
-    {
-        const int kept = numSamples < taps ? numSamples : taps;
-        const int start = (position + numSamples - kept) % taps;
-        const int first = taps - start < kept ? taps - start : kept;
-        copySamples (history + start, samples + numSamples - kept, first);
-        copySamples (history, samples + numSamples - kept + first, kept - first);
-        position = (position + numSamples) % taps;
-    }
-
-    // A run of consecutive slots of a ring from the one at counter, as one or two copies.
-    static void copyFromRing (const float* ring, int mask, uint32_t counter, float* samples, int numSamples)
-    {
-        const auto first = (int) (counter & (uint32_t) mask);
-        const int before = mask + 1 - first < numSamples ? mask + 1 - first : numSamples;
-        copySamples (samples, ring + first, before);
-        copySamples (samples + before, ring, numSamples - before);
-    }
-
-    static void copyToRing (float* ring, int mask, uint32_t counter, const float* samples, int numSamples)
-    {
-        const auto first = (int) (counter & (uint32_t) mask);
-        const int before = mask + 1 - first < numSamples ? mask + 1 - first : numSamples;
-        copySamples (ring + first, samples, before);
-        copySamples (ring, samples + before, numSamples - before);
-    }
-
-    // Transposes a rows x columns matrix (both multiples of W) in blocks of W x W, with
-    // the usual unpack and shuffle steps.
-    typedef float Quad __attribute__ ((vector_size (16)));
-    typedef int32_t QuadIndex __attribute__ ((vector_size (16)));
-    typedef int32_t LinesIndex __attribute__ ((vector_size (32)));
-
-    static Quad splatQuad (float x) { return Quad { x, x, x, x }; }
-
-    // rows[k] points at the block's first column in its row k.
-    static void transposeBlock (const float* const* rows, float* to, int toStride)
-    {
-        if constexpr (W == 4)
-        {
-            Quad q[4];
-#pragma GCC unroll 4
-            for (int k = 0; k < 4; ++k)
-                std::memcpy (&q[k], rows[k], sizeof (Quad));
-            const Quad t0 = __builtin_shuffle (q[0], q[1], QuadIndex { 0, 4, 1, 5 });
-            const Quad t1 = __builtin_shuffle (q[0], q[1], QuadIndex { 2, 6, 3, 7 });
-            const Quad t2 = __builtin_shuffle (q[2], q[3], QuadIndex { 0, 4, 1, 5 });
-            const Quad t3 = __builtin_shuffle (q[2], q[3], QuadIndex { 2, 6, 3, 7 });
-            const Quad out[4] = { __builtin_shuffle (t0, t2, QuadIndex { 0, 1, 4, 5 }), __builtin_shuffle (t0, t2, QuadIndex { 2, 3, 6, 7 }),
-                                  __builtin_shuffle (t1, t3, QuadIndex { 0, 1, 4, 5 }), __builtin_shuffle (t1, t3, QuadIndex { 2, 3, 6, 7 }) };
-            for (int k = 0; k < 4; ++k)
-                std::memcpy (to + k * toStride, &out[k], sizeof (Quad));
-        }
-        else
-        {
-            Lines r[8], t[8], u[8];
-#pragma GCC unroll 8
-            for (int k = 0; k < 8; ++k)
-                loadLines (r[k], rows[k]);
-            // Within each half: pairs of rows interleaved, then pairs of pairs.
-            for (int k = 0; k < 8; k += 2)
-            {
-                t[k] = __builtin_shuffle (r[k], r[k + 1], LinesIndex { 0, 8, 1, 9, 4, 12, 5, 13 });
-                t[k + 1] = __builtin_shuffle (r[k], r[k + 1], LinesIndex { 2, 10, 3, 11, 6, 14, 7, 15 });
-            }
-            for (int k = 0; k < 8; k += 4)
-            {
-                u[k] = __builtin_shuffle (t[k], t[k + 2], LinesIndex { 0, 1, 8, 9, 4, 5, 12, 13 });
-                u[k + 1] = __builtin_shuffle (t[k], t[k + 2], LinesIndex { 2, 3, 10, 11, 6, 7, 14, 15 });
-                u[k + 2] = __builtin_shuffle (t[k + 1], t[k + 3], LinesIndex { 0, 1, 8, 9, 4, 5, 12, 13 });
-                u[k + 3] = __builtin_shuffle (t[k + 1], t[k + 3], LinesIndex { 2, 3, 10, 11, 6, 7, 14, 15 });
-            }
-            // Then the halves of rows 0 to 3 and 4 to 7 side by side.
-            for (int k = 0; k < 4; ++k)
-            {
-                storeLines (to + k * toStride, __builtin_shuffle (u[k], u[k + 4], LinesIndex { 0, 1, 2, 3, 8, 9, 10, 11 }));
-                storeLines (to + (k + 4) * toStride, __builtin_shuffle (u[k], u[k + 4], LinesIndex { 4, 5, 6, 7, 12, 13, 14, 15 }));
-            }
-        }
-    }
-
-    // Transposes rows given by pointers (their number and columns multiples of W).
-    static void transposeRows (const float* const* rows, int numRows, float* to, int toStride, int columns)
-    {
-        for (int r = 0; r < numRows; r += W)
-        {
-            const float* block[W];
-#pragma GCC unroll 8
-            for (int k = 0; k < W; ++k)
-                block[k] = rows[r + k];
-            for (int c = 0; c < columns; c += W)
-            {
-                transposeBlock (block, to + c * toStride + r, toStride);
-#pragma GCC unroll 8
-                for (int k = 0; k < W; ++k)
-                    block[k] += W;
-            }
-        }
-    }
-
-    static void transpose (const float* from, int fromStride, float* to, int toStride, int numRows, int columns)
-    {
-        const float* rows[maxSamples];
-        for (int r = 0; r < numRows; ++r)
-            rows[r] = from + r * fromStride;
-        transposeRows (rows, numRows, to, toStride, columns);
-    }
-
-    // The six damped paths (direct left and right, pavement left and right, wall 1 and
-    // wall 2), each two one-pole stages in series: one path per lane (the last two lanes
-    // idle at zero), one sample at a time.
-    enum Path
-    {
-        directLeft,
-        directRight,
-        pavementLeft,
-        pavementRight,
-        wall1,
-        wall2,
-        numPathRows = 8
-    };
-
-    struct DampedPaths
-    {
-        Lines damping, s0, s1;
-        float* states[6];
-
-        void begin (const StreetSpan& span)
-        {
-            const float* pd = span.pathDamping;
-            damping = Lines { pd[0], pd[0], pd[1], pd[1], pd[2], pd[3], 0.0f, 0.0f };
-            float* const pairs[6] = { span.directState, span.directState + 2, span.groundState, span.groundState + 2, span.wallState, span.wallState + 2 };
-            s0 = Lines {};
-            s1 = Lines {};
-            for (int p = 0; p < 6; ++p)
-            {
-                states[p] = pairs[p];
-                s0[p] = pairs[p][0];
-                s1[p] = pairs[p][1];
-            }
-        }
-
-        // Takes the six paths' inputs and leaves their outputs in their place.
-        void step (float* samples)
-        {
-            Lines x;
-            loadLines (x, samples);
-            storeLines (samples, street::lowPassTwice (x, s0, s1, damping));
-        }
-
-        void end()
-        {
-            for (int p = 0; p < 6; ++p)
-            {
-                states[p][0] = s0[p];
-                states[p][1] = s1[p];
-            }
-        }
-    };
-
-    // The eight flutter lines' loop filters, one line per lane, one sample at a time.
-    struct FlutterFilters
-    {
-        FlutterLineState* state;
-        Lines damping, b0, b1, a1, lp1, lp2, x1, y1;
-
-        void begin (const StreetSpan& span)
-        {
-            state = span.flutterState;
-            loadLines (damping, span.flutterDamping);
-            loadLines (b0, span.flutterB0);
-            loadLines (b1, span.flutterB1);
-            loadLines (a1, span.flutterA1);
-            for (int i = 0; i < 8; ++i)
-            {
-                lp1[i] = state[i].lp1;
-                lp2[i] = state[i].lp2;
-                x1[i] = state[i].x1;
-                y1[i] = state[i].y1;
-            }
-        }
-
-        // Takes the eight lines' read samples and leaves their outputs in their place.
-        void step (float* samples)
-        {
-            Lines x;
-            loadLines (x, samples);
-            storeLines (samples, street::flutterLoop (x, damping, b0, b1, a1, lp1, lp2, x1, y1));
-        }
-
-        void end()
-        {
-            for (int i = 0; i < 8; ++i)
-                state[i] = { lp1[i], lp2[i], x1[i], y1[i] };
-        }
-    };
-
     // One span's working buffers, in the order of the signal path's steps. The lanes past
     // the span's end hold silence or whatever follows; their results are never stored.
     struct Work
     {
+        street::SignalState& s;
         const StreetSpan& span;
         int m, padded, grouped;
+        int groundTaps, echoTaps;
         uint32_t counter; // the rings' write position at the span's first sample
 
         // The span's input, read whole before any output is written (the block may be
@@ -444,22 +82,23 @@ struct SpanKernel
         alignas (32) float flutterL[maxSamples], flutterR[maxSamples];
         alignas (32) float sum[2][maxSamples];
 
-        explicit Work (const StreetSpan& s)
-            : span (s), m (s.numSamples), padded ((m + W - 1) / W * W), grouped ((m + groupSamples - 1) / groupSamples * groupSamples), counter (*s.ringWritePos)
+        Work (street::SignalState& state, const StreetSpan& block)
+            : s (state), span (block), m (block.numSamples), padded ((m + W - 1) / W * W), grouped ((m + groupSamples - 1) / groupSamples * groupSamples),
+              groundTaps ((int) state.groundKernel.size()), echoTaps ((int) state.echoKernel.size()), counter (state.ringWritePos)
         {
         }
     };
 
-    static void process (const StreetSpan& span)
+    static void process (street::SignalState& state, const StreetSpan& span)
     {
-        Work work (span);
+        Work work (state, span);
         readInput (work);
         midSide (work);
         // 2. The direct path's filters run with the others, in runRecursions.
         pavement (work);
         wallEchoes (work);
         // 5. The four rings move on together.
-        *span.ringWritePos = work.counter + (uint32_t) work.m;
+        state.ringWritePos = work.counter + (uint32_t) work.m;
         readFlutterLines (work);
         runRecursions (work);
         feedFlutterLines (work);
@@ -486,16 +125,16 @@ struct SpanKernel
     {
         // Local copies of everything the vector loops read more than once: through pointers
         // the compiler would have to read them again after every store.
-        const StreetTargets from = *w.span.previous;
-        const StreetTargets to = *w.span.current;
-        const int groundTaps = w.span.groundKernelTaps;
-        const int echoTaps = w.span.echoKernelTaps;
+        const StreetTargets from = w.s.previous;
+        const StreetTargets to = w.s.current;
+        const int groundTaps = w.groundTaps;
+        const int echoTaps = w.echoTaps;
         for (int r = wall2 + 1; r < numPathRows; ++r)
             for (int n = 0; n < w.padded; n += W)
                 store (w.paths[r] + n, splat (0.0f));
-        unrollHistory (w.span.groundKernelHistory[0], *w.span.groundKernelPos, groundTaps, w.groundLinear[0]);
-        unrollHistory (w.span.groundKernelHistory[1], *w.span.groundKernelPos, groundTaps, w.groundLinear[1]);
-        unrollHistory (w.span.echoKernelHistory, *w.span.echoKernelPos, echoTaps, w.echoLinear);
+        unrollHistory (w.s.groundKernelHistory[0].data(), w.s.groundKernelPos, groundTaps, w.groundLinear[0]);
+        unrollHistory (w.s.groundKernelHistory[1].data(), w.s.groundKernelPos, groundTaps, w.groundLinear[1]);
+        unrollHistory (w.s.echoKernelHistory.data(), w.s.echoKernelPos, echoTaps, w.echoLinear);
 
         for (int n = 0; n < w.grouped; n += W)
         {
@@ -514,20 +153,24 @@ struct SpanKernel
     //    runs that the rings let the writes run ahead of the reads.
     static void pavement (Work& w)
     {
+        street::SignalState& s = w.s;
         const StreetSpan& span = w.span;
-        const StreetTargets from = *span.previous;
-        const StreetTargets to = *span.current;
-        const int taps = span.groundKernelTaps;
+        const StreetTargets from = s.previous;
+        const StreetTargets to = s.current;
+        const int taps = w.groundTaps;
+        const float* kernel = s.groundKernel.data();
+        float* const rings[2] = { s.groundRing[0].data(), s.groundRing[1].data() };
+        const int mask = s.groundMask;
         alignas (32) float blurred[2][maxSamples];
-        convolve (span.groundKernel, taps, w.groundLinear[0], blurred[0], w.grouped);
-        convolve (span.groundKernel, taps, w.groundLinear[1], blurred[1], w.grouped);
+        convolve (kernel, taps, w.groundLinear[0], blurred[0], w.grouped);
+        convolve (kernel, taps, w.groundLinear[1], blurred[1], w.grouped);
         {
             // Both histories share one position.
-            int position = *span.groundKernelPos;
-            pushHistory (span.groundKernelHistory[0], position, taps, w.paths[directLeft], w.m);
-            position = *span.groundKernelPos;
-            pushHistory (span.groundKernelHistory[1], position, taps, w.paths[directRight], w.m);
-            *span.groundKernelPos = position;
+            int position = s.groundKernelPos;
+            pushHistory (s.groundKernelHistory[0].data(), position, taps, w.paths[directLeft], w.m);
+            position = s.groundKernelPos;
+            pushHistory (s.groundKernelHistory[1].data(), position, taps, w.paths[directRight], w.m);
+            s.groundKernelPos = position;
         }
         // Where a delay stays the same over the span (at rest), so do the weights of its
         // reads: they are worked out once, from the first vector's delays.
@@ -542,14 +185,14 @@ struct SpanKernel
         {
             const int count = w.m - first < run ? w.m - first : run;
             for (int c = 0; c < 2; ++c)
-                copyToRing (span.groundRing[c], span.groundMask, w.counter + (uint32_t) first, blurred[c] + first, count);
+                copyToRing (rings[c], mask, w.counter + (uint32_t) first, blurred[c] + first, count);
             const int end = first + count == w.m ? w.padded : first + count;
             for (int n = first; n < end; n += W)
             {
                 const Position at { load (w.ts + n) };
                 const Lagrange read = delayHolds ? held : Lagrange (at.at (from.groundDelay, to.groundDelay));
                 for (int c = 0; c < 2; ++c)
-                    store (w.paths[pavementLeft + c] + n, read.read (span.groundRing[c], span.groundMask, w.counter + (uint32_t) n));
+                    store (w.paths[pavementLeft + c] + n, read.read (rings[c], mask, w.counter + (uint32_t) n));
             }
         }
     }
@@ -558,19 +201,20 @@ struct SpanKernel
     //    from sharp to blurred.
     static void wallEchoes (Work& w)
     {
-        const StreetSpan& span = w.span;
-        const StreetTargets from = *span.previous;
-        const StreetTargets to = *span.current;
-        copyToRing (span.echoRing, span.echoMask, w.counter, w.mid, w.m);
+        street::SignalState& s = w.s;
+        const StreetTargets from = s.previous;
+        const StreetTargets to = s.current;
+        float* const echoRing = s.echoRing.data();
+        float* const echoBlurRing = s.echoBlurRing.data();
+        const int mask = s.echoMask;
+        copyToRing (echoRing, mask, w.counter, w.mid, w.m);
         alignas (32) float blurredMid[maxSamples];
-        convolve (span.echoKernel, span.echoKernelTaps, w.echoLinear, blurredMid, w.grouped);
-        pushHistory (span.echoKernelHistory, *span.echoKernelPos, span.echoKernelTaps, w.mid, w.m);
-        copyToRing (span.echoBlurRing, span.echoMask, w.counter, blurredMid, w.m);
+        convolve (s.echoKernel.data(), w.echoTaps, w.echoLinear, blurredMid, w.grouped);
+        pushHistory (s.echoKernelHistory.data(), s.echoKernelPos, w.echoTaps, w.mid, w.m);
+        copyToRing (echoBlurRing, mask, w.counter, blurredMid, w.m);
 
-        // The blurred echo is read shorter by the blur kernel's centre delay, which the
-        // kernel makes up for.
         const Vec one = splat (1.0f);
-        const Vec kernelCentre = splat ((float) span.echoKernelHalf);
+        const Vec kernelCentre = splat ((float) s.echoKernelHalf);
         const Position first { load (w.ts) };
         bool delayHolds[2];
         Lagrange sharpWeights[2] = { Lagrange (one), Lagrange (one) }, softWeights[2] = { Lagrange (one), Lagrange (one) };
@@ -585,14 +229,12 @@ struct SpanKernel
         {
             const Position at { load (w.ts + n) };
             const Vec b = at.at (from.blur, to.blur);
+            const uint32_t counter = w.counter + (uint32_t) n;
             for (int k = 0; k < 2; ++k)
             {
-                const Vec d = at.at (from.wallDelay[k], to.wallDelay[k]);
-                const Lagrange sharpRead = delayHolds[k] ? sharpWeights[k] : Lagrange (d);
-                const Lagrange softRead = delayHolds[k] ? softWeights[k] : Lagrange (street::blurredDelay (d, kernelCentre, one));
-                const Vec sharp = sharpRead.read (span.echoRing, span.echoMask, w.counter + (uint32_t) n);
-                const Vec soft = softRead.read (span.echoBlurRing, span.echoMask, w.counter + (uint32_t) n);
-                store (w.paths[wall1 + k] + n, street::interpolate (sharp, soft, b));
+                const auto readSharp = [&] (Vec d) { return (delayHolds[k] ? sharpWeights[k] : Lagrange (d)).read (echoRing, mask, counter); };
+                const auto readSoft = [&] (Vec d) { return (delayHolds[k] ? softWeights[k] : Lagrange (d)).read (echoBlurRing, mask, counter); };
+                store (w.paths[wall1 + k] + n, street::wallEcho (at.at (from.wallDelay[k], to.wallDelay[k]), kernelCentre, one, b, readSharp, readSoft));
             }
         }
     }
@@ -603,19 +245,20 @@ struct SpanKernel
     //    results are never stored), laid out sample by sample for the loop filters.
     static void readFlutterLines (Work& w)
     {
-        const StreetSpan& span = w.span;
-        const uint32_t counter = *span.flutterWritePos;
-        const auto mask = (uint32_t) span.flutterMask;
+        const street::SignalState& s = w.s;
+        const uint32_t counter = s.flutterWritePos;
+        const auto mask = (uint32_t) s.flutterMask;
         const float* runs[8];
         for (int i = 0; i < 8; ++i)
         {
-            const uint32_t first = street::ringSlot (counter, span.flutterLength[i], 0, mask);
+            const float* line = s.flutterLine[i].data();
+            const uint32_t first = street::ringSlot (counter, s.flutterLength[i], 0, mask);
             if (first + (uint32_t) w.padded <= mask + 1u)
             {
-                runs[i] = span.flutterLine[i] + first;
+                runs[i] = line + first;
                 continue;
             }
-            copyFromRing (span.flutterLine[i], span.flutterMask, first, w.lineSamples[i], w.m);
+            copyFromRing (line, s.flutterMask, first, w.lineSamples[i], w.m);
             for (int n = w.m; n < w.padded; ++n)
                 w.lineSamples[i][n] = 0.0f;
             runs[i] = w.lineSamples[i];
@@ -633,8 +276,8 @@ struct SpanKernel
         transpose (&w.paths[0][0], maxSamples, &pathsByTime[0][0], numPathRows, numPathRows, w.padded);
         DampedPaths dampedPaths;
         FlutterFilters lines;
-        dampedPaths.begin (w.span);
-        lines.begin (w.span);
+        dampedPaths.begin (w.s);
+        lines.begin (w.s);
         for (int n = 0; n < w.m; ++n)
         {
             dampedPaths.step (pathsByTime[n]);
@@ -650,61 +293,50 @@ struct SpanKernel
     //    the lines' writes.
     static void feedFlutterLines (Work& w)
     {
-        const StreetSpan& span = w.span;
-        const StreetTargets from = *span.previous;
-        const StreetTargets to = *span.current;
+        street::SignalState& s = w.s;
+        const StreetTargets from = s.previous;
+        const StreetTargets to = s.current;
         Vec outGainL[8], outGainR[8], inGain[8];
         for (int i = 0; i < 8; ++i)
         {
-            outGainL[i] = splat (span.flutterOutL[i]);
-            outGainR[i] = splat (span.flutterOutR[i]);
-            inGain[i] = splat (span.flutterIn[i]);
+            outGainL[i] = splat (s.flutterOutL[i]);
+            outGainR[i] = splat (s.flutterOutR[i]);
+            inGain[i] = splat (s.flutterIn[i]);
         }
         for (int n = 0; n < w.padded; n += W)
         {
             const Position at { load (w.ts + n) };
             const Vec send = street::atGain (at.at (from.flutterSend, to.flutterSend), load (w.mid + n));
-            Vec sumL = splat (0.0f), sumR = splat (0.0f), lineSum = splat (0.0f);
+            const auto sums = street::sumFlutterLines (splat (0.0f), outGainL, outGainR, [&] (int i) { return load (w.lineSamples[i] + n); });
+            store (w.flutterL + n, sums.left);
+            store (w.flutterR + n, sums.right);
             for (int i = 0; i < 8; ++i)
-            {
-                const Vec y = load (w.lineSamples[i] + n);
-                sumL = street::addTap (sumL, outGainL[i], y);
-                sumR = street::addTap (sumR, outGainR[i], y);
-                lineSum = street::addLine (lineSum, y);
-            }
-            store (w.flutterL + n, sumL);
-            store (w.flutterR + n, sumR);
-            const Vec q = street::householderShare (lineSum);
-            for (int i = 0; i < 8; ++i)
-                store (w.lineSamples[i] + n, street::flutterFeed (send, inGain[i], load (w.lineSamples[i] + n), q));
+                store (w.lineSamples[i] + n, street::flutterFeed (send, inGain[i], load (w.lineSamples[i] + n), sums.share));
         }
-        const uint32_t counter = *span.flutterWritePos;
+        const uint32_t counter = s.flutterWritePos;
         for (int i = 0; i < 8; ++i)
-            copyToRing (span.flutterLine[i], span.flutterMask, counter, w.lineSamples[i], w.m);
-        *span.flutterWritePos = counter + (uint32_t) w.m;
+            copyToRing (s.flutterLine[i].data(), s.flutterMask, counter, w.lineSamples[i], w.m);
+        s.flutterWritePos = counter + (uint32_t) w.m;
     }
 
     // 7. The paths summed, with their gains and pans at each sample's position.
     static void sumPaths (Work& w)
     {
-        const StreetTargets from = *w.span.previous;
-        const StreetTargets to = *w.span.current;
+        const StreetTargets from = w.s.previous;
+        const StreetTargets to = w.s.current;
         for (int n = 0; n < w.padded; n += W)
         {
             const Position at { load (w.ts + n) };
             const Vec directGain = at.at (from.directGain, to.directGain);
             const Vec groundGain = at.at (from.groundGain, to.groundGain);
-            const Vec echo0 = street::atGain (load (w.paths[wall1] + n), at.at (from.wallGain[0], to.wallGain[0]));
-            const Vec echo1 = street::atGain (load (w.paths[wall2] + n), at.at (from.wallGain[1], to.wallGain[1]));
-            const Vec zero = splat (0.0f);
-            const Vec wallsL = street::addTap (street::addTap (zero, at.at (from.wallLeft[0], to.wallLeft[0]), echo0), at.at (from.wallLeft[1], to.wallLeft[1]), echo1);
-            const Vec wallsR = street::addTap (street::addTap (zero, at.at (from.wallRight[0], to.wallRight[0]), echo0), at.at (from.wallRight[1], to.wallRight[1]), echo1);
+            const Vec filtered[2] = { load (w.paths[wall1] + n), load (w.paths[wall2] + n) };
+            const auto walls = street::panWallEchoes (splat (0.0f), filtered, from, to, at.t);
             const Vec pavementL = street::atGain (load (w.paths[pavementLeft] + n), groundGain);
             const Vec pavementR = street::atGain (load (w.paths[pavementRight] + n), groundGain);
             const Vec directL = street::atGain (load (w.paths[directLeft] + n), directGain);
             const Vec directR = street::atGain (load (w.paths[directRight] + n), directGain);
-            store (w.sum[0] + n, street::sumOfPaths (pavementL, directL, wallsL, load (w.flutterL + n)));
-            store (w.sum[1] + n, street::sumOfPaths (pavementR, directR, wallsR, load (w.flutterR + n)));
+            store (w.sum[0] + n, street::sumOfPaths (pavementL, directL, walls.left, load (w.flutterL + n)));
+            store (w.sum[1] + n, street::sumOfPaths (pavementR, directR, walls.right, load (w.flutterR + n)));
         }
     }
 
@@ -713,32 +345,31 @@ struct SpanKernel
     //    is written last.
     static void shelveAndWrite (Work& w)
     {
+        street::SignalState& s = w.s;
         const StreetSpan& span = w.span;
         alignas (32) float shelved[2][maxSamples];
-        const Quad b0 = splatQuad (span.bassShelf[0]), b1 = splatQuad (span.bassShelf[1]), a1 = splatQuad (span.bassShelf[2]);
-        const Quad l0 = splatQuad (span.lowMidShelf[0]), l1 = splatQuad (span.lowMidShelf[1]), la1 = splatQuad (span.lowMidShelf[2]);
-        Quad bx1 = { span.bassShelfX1[0], span.bassShelfX1[1], 0.0f, 0.0f };
-        Quad by1 = { span.bassShelfY1[0], span.bassShelfY1[1], 0.0f, 0.0f };
-        Quad lx1 = { span.lowMidShelfX1[0], span.lowMidShelfX1[1], 0.0f, 0.0f };
-        Quad ly1 = { span.lowMidShelfY1[0], span.lowMidShelfY1[1], 0.0f, 0.0f };
+        street::ShelfChain<Quad> shelves { { splatQuad (s.bassShelf[0]), splatQuad (s.bassShelf[1]), splatQuad (s.bassShelf[2]) },
+                                           { splatQuad (s.lowMidShelf[0]), splatQuad (s.lowMidShelf[1]), splatQuad (s.lowMidShelf[2]) },
+                                           Quad { s.bassShelfX1[0], s.bassShelfX1[1], 0.0f, 0.0f },
+                                           Quad { s.bassShelfY1[0], s.bassShelfY1[1], 0.0f, 0.0f },
+                                           Quad { s.lowMidShelfX1[0], s.lowMidShelfX1[1], 0.0f, 0.0f },
+                                           Quad { s.lowMidShelfY1[0], s.lowMidShelfY1[1], 0.0f, 0.0f } };
         for (int n = 0; n < w.m; ++n)
         {
-            const Quad x = { w.sum[0][n], w.sum[1][n], 0.0f, 0.0f };
-            const Quad y = street::runFirstOrder (x, b0, b1, a1, bx1, by1);
-            const Quad z = street::runFirstOrder (y, l0, l1, la1, lx1, ly1);
+            const Quad z = shelves.run (Quad { w.sum[0][n], w.sum[1][n], 0.0f, 0.0f });
             shelved[0][n] = z[0];
             shelved[1][n] = z[1];
         }
         for (int c = 0; c < 2; ++c)
         {
-            span.bassShelfX1[c] = bx1[c];
-            span.bassShelfY1[c] = by1[c];
-            span.lowMidShelfX1[c] = lx1[c];
-            span.lowMidShelfY1[c] = ly1[c];
+            s.bassShelfX1[c] = shelves.bassX1[c];
+            s.bassShelfY1[c] = shelves.bassY1[c];
+            s.lowMidShelfX1[c] = shelves.lowMidX1[c];
+            s.lowMidShelfY1[c] = shelves.lowMidY1[c];
         }
 
-        const StreetTargets from = *span.previous;
-        const StreetTargets to = *span.current;
+        const StreetTargets from = s.previous;
+        const StreetTargets to = s.current;
         for (int n = 0; n < w.padded; n += W)
         {
             const Vec outputGain = Position { load (w.ts + n) }.at (from.outputGain, to.outputGain);

@@ -3,7 +3,7 @@
 // anyway is silenced and the model started again.
 #include <gtest/gtest.h>
 #include "EngineTestSupport.h"
-#include "support/StreetModelTestAccess.h"
+#include "street/StreetModelTestAccess.h"
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -160,9 +160,9 @@ TEST (LoudInput, ABlockTheModelSpoilsIsSilencedAndTheModelStartsAgain)
     };
 
     const Spoil spoils[] = {
-        { "flutter line", [] (StreetModel& m) { std::fill (streetfields::flutterLine (m)[3].begin(), streetfields::flutterLine (m)[3].end(), NAN); } },
-        { "shelf state", [] (StreetModel& m) { streetfields::bassShelfY1 (m)[1] = INFINITY; } },
-        { "echo ring", [] (StreetModel& m) { std::fill (streetfields::echoRing (m).begin(), streetfields::echoRing (m).end(), -INFINITY); } },
+        { "flutter line", [] (StreetModel& m) { std::fill (streetfields::signal (m).flutterLine[3].begin(), streetfields::signal (m).flutterLine[3].end(), NAN); } },
+        { "shelf state", [] (StreetModel& m) { streetfields::signal (m).bassShelfY1[1] = INFINITY; } },
+        { "echo ring", [] (StreetModel& m) { std::fill (streetfields::signal (m).echoRing.begin(), streetfields::signal (m).echoRing.end(), -INFINITY); } },
     };
 
     for (const auto& spoil : spoils)

@@ -22,7 +22,7 @@ struct BlurredRings
 
 BlurredRings blurredRings (const StreetModel& model)
 {
-    return { streetfields::groundRing (model)[0], streetfields::groundRing (model)[1], streetfields::echoBlurRing (model) };
+    return { streetfields::signal (model).groundRing[0], streetfields::signal (model).groundRing[1], streetfields::signal (model).echoBlurRing };
 }
 
 struct BlurRow

@@ -24,8 +24,8 @@ struct FlutterLines
 
 FlutterLines flutterLinesOf (const StreetModel& model)
 {
-    const auto& lengths = streetfields::flutterLength (model);
-    return { std::vector<int> (std::begin (lengths), std::end (lengths)), streetfields::flutterMask (model) + 1 };
+    const auto& signal = streetfields::signal (model);
+    return { std::vector<int> (std::begin (signal.flutterLength), std::end (signal.flutterLength)), signal.flutterMask + 1 };
 }
 
 bool sameBits (const std::vector<float>& a, const std::vector<float>& b)

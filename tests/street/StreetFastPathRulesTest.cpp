@@ -21,7 +21,7 @@ struct Inside
 
 Inside inside (const StreetModel& model)
 {
-    return { streetfields::logDistance (model), streetfields::controlPhase (model), streetfields::samplesThroughSpanKernel (model, model.getInstructionSet()) };
+    return { streetfields::logDistance (model), streetfields::controlPhase (model), streettest::samplesThroughSpanKernel (streetfields::signal (model), model.getInstructionSet()) };
 }
 
 // Renders noise (seed fixed by the caller's scenario) through a model in host blocks of

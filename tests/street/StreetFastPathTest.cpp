@@ -159,13 +159,14 @@ CaseResult runCase (const FastPathCase& c, InstructionSet set)
     auto buffer = inputFor (c, numSamples, seed);
 
     StreetModel model;
+    streettest::startCountingSpans (streetfields::signal (model));
     EXPECT_TRUE (model.useInstructionSet (set));
     model.setTargetDistanceMetres (c.from);
     model.prepare (c.sampleRate);
     if (c.events == Events::wrapCounters)
     {
-        streetfields::ringWritePos (model) = 0xFFFFFFFFu - 3000u;
-        streetfields::flutterWritePos (model) = 0xFFFFFFFFu - 17u;
+        streetfields::signal (model).ringWritePos = 0xFFFFFFFFu - 3000u;
+        streetfields::signal (model).flutterWritePos = 0xFFFFFFFFu - 17u;
     }
 
     std::mt19937 random (seed + 2);
@@ -210,7 +211,8 @@ CaseResult runCase (const FastPathCase& c, InstructionSet set)
     }
 
     CaseResult result { std::move (buffer), {} };
-    std::copy (std::begin (streetfields::fastPath (model).samplesThroughSpanKernel), std::end (streetfields::fastPath (model).samplesThroughSpanKernel), result.kernelSamples);
+    const auto counts = streettest::samplesThroughSpanKernels (streetfields::signal (model));
+    std::copy (counts.begin(), counts.end(), result.kernelSamples);
     return result;
 }
 
@@ -280,10 +282,11 @@ TEST (StreetInstructionSet, EachModelRunsTheSetItWasGiven)
     // The samples a block sends through a span kernel, by set.
     auto kernelSamplesOfOneBlock = [] (StreetModel& model)
     {
+        streettest::startCountingSpans (streetfields::signal (model));
         model.prepare (48000.0);
         streettest::StereoBuffer buffer (256);
         model.process (buffer.channels(), 2, 256);
-        return std::vector<uint64_t> (std::begin (streetfields::fastPath (model).samplesThroughSpanKernel), std::end (streetfields::fastPath (model).samplesThroughSpanKernel));
+        return streettest::samplesThroughSpanKernels (streetfields::signal (model));
     };
 
     StreetModel automatic;
@@ -364,14 +367,14 @@ TEST_P (StreetFastPathAtRest, RunsEverySampleThroughTheKernelAfterTheFirstPeriod
     auto buffer = streettest::noise ((size_t) (StreetModel::controlPeriod + 20 * c.blockSize), 7u);
     float* firstPeriod[2] = { buffer.left.data(), buffer.right.data() };
     model.process (firstPeriod, 2, StreetModel::controlPeriod);
-    const uint64_t before = streetfields::samplesThroughSpanKernel (model, set);
+    const uint64_t before = streettest::samplesThroughSpanKernel (streetfields::signal (model), set);
 
     for (int block = 0; block < 20; ++block)
     {
         float* channels[2] = { firstPeriod[0] + StreetModel::controlPeriod + block * c.blockSize, firstPeriod[1] + StreetModel::controlPeriod + block * c.blockSize };
         model.process (channels, 2, c.blockSize);
     }
-    EXPECT_EQ (streetfields::samplesThroughSpanKernel (model, set) - before, (uint64_t) (20 * c.blockSize));
+    EXPECT_EQ (streettest::samplesThroughSpanKernel (streetfields::signal (model), set) - before, (uint64_t) (20 * c.blockSize));
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases,
@@ -435,9 +438,9 @@ TEST_P (StreetFastPathFlutterLines, OutlastTheLongestSpan)
     {
         SCOPED_TRACE (std::to_string (distance) + " m");
         const StreetModel model = streettest::preparedModel (GetParam(), distance);
-        const auto& lengths = streetfields::flutterLength (model);
+        const auto& lengths = streetfields::signal (model).flutterLength;
         const int shortestLine = *std::min_element (std::begin (lengths), std::end (lengths));
-        EXPECT_GE (shortestLine, street::FastPath::longestKernelSpan (model));
+        EXPECT_GE (shortestLine, street::longestKernelSpan (streetfields::signal (model)));
     }
 }
 

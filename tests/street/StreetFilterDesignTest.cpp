@@ -54,11 +54,11 @@ TEST_P (StreetFilterCoefficients, MatchTheWorkedValuesAt48kHz)
 {
     const auto& row = GetParam();
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR (streetfields::pathDamping (model)[i], row.pathDamping[i], toleranceFor (5)) << "path " << i;
+        EXPECT_NEAR (streetfields::signal (model).pathDamping[i], row.pathDamping[i], toleranceFor (5)) << "path " << i;
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_NEAR (streetfields::bassShelf (model)[i], row.bassShelf[i], toleranceFor (5)) << "bass shelf coefficient " << i;
-        EXPECT_NEAR (streetfields::lowMidShelf (model)[i], row.lowMidShelf[i], toleranceFor (5)) << "low-mid shelf coefficient " << i;
+        EXPECT_NEAR (streetfields::signal (model).bassShelf[i], row.bassShelf[i], toleranceFor (5)) << "bass shelf coefficient " << i;
+        EXPECT_NEAR (streetfields::signal (model).lowMidShelf[i], row.lowMidShelf[i], toleranceFor (5)) << "low-mid shelf coefficient " << i;
     }
 }
 
@@ -69,7 +69,7 @@ TEST_P (StreetFilterCoefficients, ShelvesCutTheirGainAtDcAndPassNyquist)
     {
         const float* coefficients;
         double gainDb, cornerHz;
-    } shelves[] = { { streetfields::bassShelf (model), t.bassShelfDb, 73.0 }, { streetfields::lowMidShelf (model), t.lowMidShelfDb, 399.0 } };
+    } shelves[] = { { streetfields::signal (model).bassShelf, t.bassShelfDb, 73.0 }, { streetfields::signal (model).lowMidShelf, t.lowMidShelfDb, 399.0 } };
 
     for (const auto& shelf : shelves)
     {
@@ -88,10 +88,10 @@ INSTANTIATE_TEST_SUITE_P (Distances, StreetFilterCoefficients, ::testing::Values
 TEST (StreetFilterCoefficients, AZeroDecibelShelfPassesItsInputUnchanged)
 {
     StreetModel model = streettest::preparedModel (48000.0, 8.0);
-    EXPECT_EQ (streetfields::bassShelf (model)[0], 1.0f);
-    EXPECT_EQ (streetfields::bassShelf (model)[1], streetfields::bassShelf (model)[2]);
-    EXPECT_EQ (streetfields::lowMidShelf (model)[0], 1.0f);
-    EXPECT_EQ (streetfields::lowMidShelf (model)[1], streetfields::lowMidShelf (model)[2]);
+    EXPECT_EQ (streetfields::signal (model).bassShelf[0], 1.0f);
+    EXPECT_EQ (streetfields::signal (model).bassShelf[1], streetfields::signal (model).bassShelf[2]);
+    EXPECT_EQ (streetfields::signal (model).lowMidShelf[0], 1.0f);
+    EXPECT_EQ (streetfields::signal (model).lowMidShelf[1], streetfields::signal (model).lowMidShelf[2]);
 }
 
 namespace
@@ -310,7 +310,7 @@ TEST_P (StreetFlutterLoopAtLowRates, EveryLineDecaysAtEveryFrequency)
     for (int i = 0; i < StreetModel::numFlutterLines; ++i)
     {
         SCOPED_TRACE ("line " + std::to_string (i));
-        const auto f = StreetModel::designFlutterLoopFilter (streetfields::flutterLength (model)[i] / fs, fs);
+        const auto f = StreetModel::designFlutterLoopFilter (streetfields::signal (model).flutterLength[i] / fs, fs);
         EXPECT_LT (std::abs (f.a1), 1.0);
         for (double hz = 0.0; hz <= fs / 2.0; hz += fs / 512.0)
             ASSERT_LT (loopGain (f, hz, fs), 1.0) << hz << " Hz";

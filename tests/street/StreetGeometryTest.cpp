@@ -108,7 +108,7 @@ protected:
 TEST_P (StreetTargetTable, TargetsMatchTheWorkedValues)
 {
     const auto& row = GetParam();
-    ASSERT_EQ (streetfields::groundKernelHalf (model), 4);
+    ASSERT_EQ (streetfields::signal (model).groundKernelHalf, 4);
     const StreetTargets t = model.computeTargets (row.distance);
 
     EXPECT_NEAR (t.directGain, row.directGain, toleranceFor (4));

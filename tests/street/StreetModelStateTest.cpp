@@ -15,15 +15,12 @@ bool isPowerOfTwo (size_t n)
     return n > 0 && (n & (n - 1)) == 0;
 }
 
-// The glide of logDistance over n control ticks, computed as the block loop does.
-double glidedLogDistance (double start, double target, double sampleRate, int ticks)
-{
-    const double k = -std::expm1 (-32.0 / (sampleRate * 0.15));
-    double l = start;
-    for (int i = 0; i < ticks; ++i)
-        l = (std::log (target) - l) * k + l;
-    return l;
-}
+// ln of the distance after n control ticks of the glide from 16 towards 80 m at 48 kHz,
+// ln 80 - ln 5 (1 - k)^n with k = 1 - exp (-32 / (48000 * 0.15)), worked to 40 digits; a
+// tick more or less moves it by about 0.007.
+constexpr double logDistanceAfter4Ticks = 2.800948121336360; // 16.4602 m
+constexpr double logDistanceAfter7Ticks = 2.821889250415635; // 16.8086 m
+constexpr double glideTolerance = 1e-12;
 
 // Every delay the targets can give between 8 and 80 m, with the two further samples the
 // cubic read takes, must lie inside its ring.
@@ -32,34 +29,34 @@ void expectEveryDelayFitsItsRing (const StreetModel& model)
     for (double d = 8.0; d <= 80.0; d *= 1.01)
     {
         const StreetTargets t = model.computeTargets (d);
-        EXPECT_LE ((int) t.groundDelay + 2, streetfields::groundMask (model)) << d << " m";
-        EXPECT_LE ((int) t.wallDelay[0] + 2, streetfields::echoMask (model)) << d << " m";
-        EXPECT_LE ((int) t.wallDelay[1] + 2, streetfields::echoMask (model)) << d << " m";
+        EXPECT_LE ((int) t.groundDelay + 2, streetfields::signal (model).groundMask) << d << " m";
+        EXPECT_LE ((int) t.wallDelay[0] + 2, streetfields::signal (model).echoMask) << d << " m";
+        EXPECT_LE ((int) t.wallDelay[1] + 2, streetfields::signal (model).echoMask) << d << " m";
     }
-    for (int length : streetfields::flutterLength (model))
+    for (int length : streetfields::signal (model).flutterLength)
     {
         EXPECT_GE (length, 1);
-        EXPECT_LT (length, streetfields::flutterMask (model) + 1);
+        EXPECT_LT (length, streetfields::signal (model).flutterMask + 1);
     }
 }
 
 void expectSizesAreConsistent (const StreetModel& model)
 {
-    EXPECT_EQ (streetfields::groundKernel (model).size(), (size_t) (2 * streetfields::groundKernelHalf (model) + 1));
-    EXPECT_EQ (streetfields::echoKernel (model).size(), (size_t) (2 * streetfields::echoKernelHalf (model) + 1));
-    EXPECT_EQ (streetfields::groundKernelHistory (model)[0].size(), streetfields::groundKernel (model).size());
-    EXPECT_EQ (streetfields::groundKernelHistory (model)[1].size(), streetfields::groundKernel (model).size());
-    EXPECT_EQ (streetfields::echoKernelHistory (model).size(), streetfields::echoKernel (model).size());
-    ASSERT_EQ (streetfields::groundRing (model).size(), 2u);
-    for (const auto& ring : streetfields::groundRing (model))
-        EXPECT_EQ (ring.size(), (size_t) streetfields::groundMask (model) + 1);
-    EXPECT_EQ (streetfields::echoRing (model).size(), (size_t) streetfields::echoMask (model) + 1);
-    EXPECT_EQ (streetfields::echoBlurRing (model).size(), (size_t) streetfields::echoMask (model) + 1);
-    for (const auto& line : streetfields::flutterLine (model))
-        EXPECT_EQ (line.size(), (size_t) streetfields::flutterMask (model) + 1);
-    EXPECT_TRUE (isPowerOfTwo ((size_t) streetfields::groundMask (model) + 1));
-    EXPECT_TRUE (isPowerOfTwo ((size_t) streetfields::echoMask (model) + 1));
-    EXPECT_TRUE (isPowerOfTwo ((size_t) streetfields::flutterMask (model) + 1));
+    EXPECT_EQ (streetfields::signal (model).groundKernel.size(), (size_t) (2 * streetfields::signal (model).groundKernelHalf + 1));
+    EXPECT_EQ (streetfields::signal (model).echoKernel.size(), (size_t) (2 * streetfields::signal (model).echoKernelHalf + 1));
+    EXPECT_EQ (streetfields::signal (model).groundKernelHistory[0].size(), streetfields::signal (model).groundKernel.size());
+    EXPECT_EQ (streetfields::signal (model).groundKernelHistory[1].size(), streetfields::signal (model).groundKernel.size());
+    EXPECT_EQ (streetfields::signal (model).echoKernelHistory.size(), streetfields::signal (model).echoKernel.size());
+    ASSERT_EQ (streetfields::signal (model).groundRing.size(), 2u);
+    for (const auto& ring : streetfields::signal (model).groundRing)
+        EXPECT_EQ (ring.size(), (size_t) streetfields::signal (model).groundMask + 1);
+    EXPECT_EQ (streetfields::signal (model).echoRing.size(), (size_t) streetfields::signal (model).echoMask + 1);
+    EXPECT_EQ (streetfields::signal (model).echoBlurRing.size(), (size_t) streetfields::signal (model).echoMask + 1);
+    for (const auto& line : streetfields::signal (model).flutterLine)
+        EXPECT_EQ (line.size(), (size_t) streetfields::signal (model).flutterMask + 1);
+    EXPECT_TRUE (isPowerOfTwo ((size_t) streetfields::signal (model).groundMask + 1));
+    EXPECT_TRUE (isPowerOfTwo ((size_t) streetfields::signal (model).echoMask + 1));
+    EXPECT_TRUE (isPowerOfTwo ((size_t) streetfields::signal (model).flutterMask + 1));
 }
 
 struct SizeRow
@@ -97,13 +94,13 @@ TEST_P (StreetModelSizes, PrepareSizesEverythingAsTheTableSays)
     const StreetModel model = streettest::preparedModel (row.sampleRate, 16.0);
 
     EXPECT_EQ (streetfields::sampleRate (model), row.sampleRate);
-    EXPECT_EQ (streetfields::groundKernelHalf (model), row.groundKernelHalf);
-    EXPECT_EQ (streetfields::echoKernelHalf (model), row.echoKernelHalf);
-    EXPECT_EQ (streetfields::groundMask (model) + 1, row.groundRingSize);
-    EXPECT_EQ (streetfields::echoMask (model) + 1, row.echoRingSize);
-    EXPECT_EQ (streetfields::flutterMask (model) + 1, row.flutterLineSize);
+    EXPECT_EQ (streetfields::signal (model).groundKernelHalf, row.groundKernelHalf);
+    EXPECT_EQ (streetfields::signal (model).echoKernelHalf, row.echoKernelHalf);
+    EXPECT_EQ (streetfields::signal (model).groundMask + 1, row.groundRingSize);
+    EXPECT_EQ (streetfields::signal (model).echoMask + 1, row.echoRingSize);
+    EXPECT_EQ (streetfields::signal (model).flutterMask + 1, row.flutterLineSize);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ (streetfields::flutterLength (model)[i], row.flutterLength[i]) << "line " << i;
+        EXPECT_EQ (streetfields::signal (model).flutterLength[i], row.flutterLength[i]) << "line " << i;
     expectSizesAreConsistent (model);
     expectEveryDelayFitsItsRing (model);
 }
@@ -119,9 +116,9 @@ TEST (StreetModelPrepare, FlutterGainsCarryTheirSignPatterns)
     const float right[8] = { g, -g, g, -g, g, -g, g, -g };
     for (int i = 0; i < 8; ++i)
     {
-        EXPECT_EQ (streetfields::flutterIn (model)[i], in[i]) << "line " << i;
-        EXPECT_EQ (streetfields::flutterOutL (model)[i], left[i]) << "line " << i;
-        EXPECT_EQ (streetfields::flutterOutR (model)[i], right[i]) << "line " << i;
+        EXPECT_EQ (streetfields::signal (model).flutterIn[i], in[i]) << "line " << i;
+        EXPECT_EQ (streetfields::signal (model).flutterOutL[i], left[i]) << "line " << i;
+        EXPECT_EQ (streetfields::signal (model).flutterOutR[i], right[i]) << "line " << i;
     }
 }
 
@@ -130,11 +127,11 @@ TEST (StreetModelPrepare, KeepsTheDesignedLoopFiltersAsFloats)
     const StreetModel model = streettest::preparedModel (48000.0, 16.0);
     for (int i = 0; i < 8; ++i)
     {
-        const auto f = StreetModel::designFlutterLoopFilter ((double) streetfields::flutterLength (model)[i] / 48000.0, 48000.0);
-        EXPECT_EQ (streetfields::flutterDamping (model)[i], (float) (1.0 - f.pole)) << "line " << i;
-        EXPECT_EQ (streetfields::flutterB0 (model)[i], (float) f.b0) << "line " << i;
-        EXPECT_EQ (streetfields::flutterB1 (model)[i], (float) f.b1) << "line " << i;
-        EXPECT_EQ (streetfields::flutterA1 (model)[i], (float) f.a1) << "line " << i;
+        const auto f = StreetModel::designFlutterLoopFilter ((double) streetfields::signal (model).flutterLength[i] / 48000.0, 48000.0);
+        EXPECT_EQ (streetfields::signal (model).flutterDamping[i], (float) (1.0 - f.pole)) << "line " << i;
+        EXPECT_EQ (streetfields::signal (model).flutterB0[i], (float) f.b0) << "line " << i;
+        EXPECT_EQ (streetfields::signal (model).flutterB1[i], (float) f.b1) << "line " << i;
+        EXPECT_EQ (streetfields::signal (model).flutterA1[i], (float) f.a1) << "line " << i;
     }
 }
 
@@ -149,8 +146,8 @@ TEST_P (StreetModelUnusualRates, SizesHoldEveryDelayAndTheOutputStaysFinite)
     ASSERT_EQ (streetfields::sampleRate (model), fs);
     expectSizesAreConsistent (model);
     expectEveryDelayFitsItsRing (model);
-    EXPECT_EQ (streetfields::groundKernelHalf (model), std::max (1, (int) std::floor (fs * 0.0001)));
-    EXPECT_EQ (streetfields::echoKernelHalf (model), std::max (1, (int) std::floor (fs * 0.0002)));
+    EXPECT_EQ (streetfields::signal (model).groundKernelHalf, std::max (1, (int) std::floor (fs * 0.0001)));
+    EXPECT_EQ (streetfields::signal (model).echoKernelHalf, std::max (1, (int) std::floor (fs * 0.0002)));
 
     // Loud noise while gliding across the street, then silence: finite and decaying.
     auto buffer = noise ((size_t) (fs * 0.1), 1234u);
@@ -183,7 +180,7 @@ TEST_P (StreetModelRefusedRates, LeaveAFreshModelUnpreparedAndSilent)
     StreetModel model;
     model.prepare (GetParam());
     EXPECT_EQ (streetfields::sampleRate (model), 0.0);
-    EXPECT_TRUE (streetfields::flutterLine (model)[0].empty());
+    EXPECT_TRUE (streetfields::signal (model).flutterLine[0].empty());
 
     // Processing an unprepared model cannot read its empty buffers: it writes silence.
     StereoBuffer buffer (64);
@@ -202,7 +199,7 @@ TEST_P (StreetModelRefusedRates, LeaveAPreparedModelExactlyAsItWas)
 
     model.prepare (GetParam());
     EXPECT_EQ (streetfields::sampleRate (model), 48000.0);
-    EXPECT_EQ (streetfields::flutterMask (model), streetfields::flutterMask (untouched));
+    EXPECT_EQ (streetfields::signal (model).flutterMask, streetfields::signal (untouched).flutterMask);
 
     // The signal memory survived: the output goes on as if nothing had been asked.
     streettest::expectSameOutput (model, untouched, 5000, 8u, 100);
@@ -216,16 +213,15 @@ TEST (StreetModelSchedule, BlocksOf100TickBeforeSamples0_32_64_96ThenCarryThePer
 {
     StreetModel model = streettest::preparedModel (48000.0, 16.0);
     model.setTargetDistanceMetres (80.0);
-    const double start = streetfields::logDistance (model);
 
     StereoBuffer buffer (100);
     model.process (buffer.channels(), 2, 100);
-    EXPECT_EQ (streetfields::logDistance (model), glidedLogDistance (start, 80.0, 48000.0, 4));
+    EXPECT_NEAR (streetfields::logDistance (model), logDistanceAfter4Ticks, glideTolerance);
     EXPECT_EQ (streetfields::controlPhase (model), 4);
 
     // The next block finishes the period begun at 96, then ticks before 28, 60 and 92.
     model.process (buffer.channels(), 2, 100);
-    EXPECT_EQ (streetfields::logDistance (model), glidedLogDistance (start, 80.0, 48000.0, 7));
+    EXPECT_NEAR (streetfields::logDistance (model), logDistanceAfter7Ticks, glideTolerance);
     EXPECT_EQ (streetfields::controlPhase (model), 8);
 }
 
@@ -260,8 +256,8 @@ TEST (StreetModelSchedule, NoSamplesNoTick)
         model.process (buffer.channels(), 2, numSamples);
         EXPECT_EQ (streetfields::controlPhase (model), streetfields::controlPhase (before));
         EXPECT_EQ (streetfields::logDistance (model), streetfields::logDistance (before));
-        EXPECT_EQ (streetfields::ringWritePos (model), streetfields::ringWritePos (before));
-        EXPECT_EQ (streetfields::flutterWritePos (model), streetfields::flutterWritePos (before));
+        EXPECT_EQ (streetfields::signal (model).ringWritePos, streetfields::signal (before).ringWritePos);
+        EXPECT_EQ (streetfields::signal (model).flutterWritePos, streetfields::signal (before).flutterWritePos);
     }
 }
 
@@ -309,13 +305,13 @@ TEST (StreetModelGlide, ReachesAbout63PercentOfTheLogDistanceIn150ms)
 {
     StreetModel model = streettest::preparedModel (48000.0, 16.0);
     model.setTargetDistanceMetres (80.0);
-    const StreetTargets before = streetfields::current (model);
+    const StreetTargets before = streetfields::signal (model).current;
 
     StereoBuffer buffer (7200); // 0.15 s
     streettest::processInBlocks (model, buffer, 32);
     const double fraction = (streetfields::logDistance (model) - std::log (16.0)) / (std::log (80.0) - std::log (16.0));
     EXPECT_NEAR (fraction, 1.0 - std::exp (-1.0), 0.002);
-    EXPECT_NE (streetfields::current (model).directGain, before.directGain);
+    EXPECT_NE (streetfields::signal (model).current.directGain, before.directGain);
 }
 
 TEST (StreetModelGlide, EveryPeriodStartsWhereThePreviousEnded)
@@ -327,12 +323,12 @@ TEST (StreetModelGlide, EveryPeriodStartsWhereThePreviousEnded)
 
     for (int period = 0; period < 50; ++period)
     {
-        const StreetTargets ended = streetfields::current (model);
+        const StreetTargets ended = streetfields::signal (model).current;
         model.process (buffer.channels(), 2, 32);
-        ASSERT_EQ (streetfields::previous (model).groundDelay, ended.groundDelay) << "period " << period;
-        ASSERT_EQ (streetfields::previous (model).wallDelay[1], ended.wallDelay[1]) << "period " << period;
-        ASSERT_EQ (streetfields::previous (model).outputGain, ended.outputGain) << "period " << period;
-        ASSERT_NE (streetfields::current (model).outputGain, ended.outputGain) << "period " << period;
+        ASSERT_EQ (streetfields::signal (model).previous.groundDelay, ended.groundDelay) << "period " << period;
+        ASSERT_EQ (streetfields::signal (model).previous.wallDelay[1], ended.wallDelay[1]) << "period " << period;
+        ASSERT_EQ (streetfields::signal (model).previous.outputGain, ended.outputGain) << "period " << period;
+        ASSERT_NE (streetfields::signal (model).current.outputGain, ended.outputGain) << "period " << period;
     }
 }
 
@@ -343,7 +339,7 @@ TEST (StreetModelGlide, AConstantTargetKeepsTheDistance)
     StereoBuffer buffer (3000);
     streettest::processInBlocks (model, buffer, 100);
     EXPECT_EQ (streetfields::logDistance (model), logDistance);
-    EXPECT_EQ (streetfields::current (model).wallDelay[0], model.computeTargets (25.0).wallDelay[0]);
+    EXPECT_EQ (streetfields::signal (model).current.wallDelay[0], model.computeTargets (25.0).wallDelay[0]);
 }
 
 TEST (StreetModelGlide, ATargetThatIsNotANumberCannotPoisonTheModel)
@@ -384,8 +380,8 @@ TEST (StreetModelSnap, ClampsToTheStreet)
         EXPECT_EQ (model.getTargetDistanceMetres(), row.snapped);
         EXPECT_EQ (streetfields::logDistance (model), std::log (row.snapped));
         EXPECT_EQ (streetfields::controlPhase (model), 0);
-        EXPECT_EQ (streetfields::current (model).outputGain, model.computeTargets (row.snapped).outputGain);
-        EXPECT_EQ (streetfields::previous (model).wallDelay[0], streetfields::current (model).wallDelay[0]);
+        EXPECT_EQ (streetfields::signal (model).current.outputGain, model.computeTargets (row.snapped).outputGain);
+        EXPECT_EQ (streetfields::signal (model).previous.wallDelay[0], streetfields::signal (model).current.wallDelay[0]);
     }
 }
 
@@ -394,12 +390,12 @@ TEST (StreetModelSnap, BeforePrepareOnlyTheDistanceMoves)
     StreetModel model;
     model.snapToDistance (40.0);
     EXPECT_EQ (model.getTargetDistanceMetres(), 40.0);
-    EXPECT_EQ (streetfields::current (model).outputGain, 1.0f); // still the record's defaults
-    EXPECT_EQ (streetfields::current (model).groundGain, 0.0f);
+    EXPECT_EQ (streetfields::signal (model).current.outputGain, 1.0f); // still the record's defaults
+    EXPECT_EQ (streetfields::signal (model).current.groundGain, 0.0f);
 
     model.prepare (48000.0);
     EXPECT_EQ (model.getTargetDistanceMetres(), 40.0);
-    EXPECT_EQ (streetfields::current (model).outputGain, model.computeTargets (40.0).outputGain);
+    EXPECT_EQ (streetfields::signal (model).current.outputGain, model.computeTargets (40.0).outputGain);
 }
 
 TEST (StreetModelPrepare, TheConstructorStartsAt16MetresWithNothingAllocated)
@@ -408,10 +404,10 @@ TEST (StreetModelPrepare, TheConstructorStartsAt16MetresWithNothingAllocated)
     EXPECT_EQ (streetfields::sampleRate (model), 0.0);
     EXPECT_EQ (model.getTargetDistanceMetres(), 16.0);
     EXPECT_EQ (streetfields::logDistance (model), std::log (16.0));
-    EXPECT_EQ (streetfields::groundKernelHalf (model), 1);
-    EXPECT_TRUE (streetfields::groundRing (model).empty());
-    EXPECT_TRUE (streetfields::echoRing (model).empty());
-    EXPECT_EQ (streetfields::current (model).directGain, StreetTargets().directGain);
+    EXPECT_EQ (streetfields::signal (model).groundKernelHalf, 1);
+    EXPECT_TRUE (streetfields::signal (model).groundRing.empty());
+    EXPECT_TRUE (streetfields::signal (model).echoRing.empty());
+    EXPECT_EQ (streetfields::signal (model).current.directGain, StreetTargets().directGain);
 }
 
 TEST (StreetModelPrepare, AtAnotherRateRebuildsEverythingAndKeepsTheDistance)
@@ -423,10 +419,10 @@ TEST (StreetModelPrepare, AtAnotherRateRebuildsEverythingAndKeepsTheDistance)
 
     model.prepare (48000.0);
     EXPECT_EQ (model.getTargetDistanceMetres(), 50.0);
-    EXPECT_EQ (streetfields::groundMask (model) + 1, 128);
-    EXPECT_EQ (streetfields::flutterLength (model)[0], 3826);
-    EXPECT_EQ (streetfields::ringWritePos (model), 0u);
-    for (const auto& line : streetfields::flutterLine (model))
+    EXPECT_EQ (streetfields::signal (model).groundMask + 1, 128);
+    EXPECT_EQ (streetfields::signal (model).flutterLength[0], 3826);
+    EXPECT_EQ (streetfields::signal (model).ringWritePos, 0u);
+    for (const auto& line : streetfields::signal (model).flutterLine)
         EXPECT_EQ (std::count (line.begin(), line.end(), 0.0f), (long) line.size());
 
     // From here it is a model freshly prepared at 48 kHz for 50 m.
@@ -460,12 +456,12 @@ TEST_P (StreetModelReset, ClearsTheSignalMemoryButKeepsTheDistance)
     StreetModel model = streettest::preparedModel (48000.0, 20.0);
     auto buffer = noise (5000, 11u);
     streettest::processInBlocks (model, buffer, 500);
-    const auto writePos = streetfields::flutterWritePos (model);
+    const auto writePos = streetfields::signal (model).flutterWritePos;
     const auto phase = streetfields::controlPhase (model);
 
     if (row.reset)
         model.reset();
-    EXPECT_EQ (streetfields::flutterWritePos (model), writePos);
+    EXPECT_EQ (streetfields::signal (model).flutterWritePos, writePos);
     EXPECT_EQ (streetfields::controlPhase (model), row.reset ? 0 : phase);
     EXPECT_EQ (model.getTargetDistanceMetres(), 20.0);
 
@@ -495,12 +491,12 @@ TEST (StreetModelCounters, WrappingPast2To32ChangesNothing)
     // masking of every index can make a difference.
     StreetModel wrapping = streettest::preparedModel (48000.0, 10.0);
     StreetModel plain = wrapping;
-    streetfields::ringWritePos (wrapping) = 0xFFFFFFFFu - 3000u;
-    streetfields::flutterWritePos (wrapping) = 0xFFFFFFFFu - 5000u;
+    streetfields::signal (wrapping).ringWritePos = 0xFFFFFFFFu - 3000u;
+    streetfields::signal (wrapping).flutterWritePos = 0xFFFFFFFFu - 5000u;
     wrapping.setTargetDistanceMetres (60.0);
     plain.setTargetDistanceMetres (60.0);
 
     streettest::expectSameOutput (wrapping, plain, 30000, 17u, 1000);
-    EXPECT_LT (streetfields::ringWritePos (wrapping), 30000u); // both wrapped
-    EXPECT_LT (streetfields::flutterWritePos (wrapping), 30000u);
+    EXPECT_LT (streetfields::signal (wrapping).ringWritePos, 30000u); // both wrapped
+    EXPECT_LT (streetfields::signal (wrapping).flutterWritePos, 30000u);
 }

@@ -170,7 +170,7 @@ TEST_P (StreetDenormals, SilenceAfterLoudInputDecaysToExactZeros)
     std::printf ("[ info ] %g m: exact silence after %.1f s\n", GetParam(), (block - silentBlocks) * 512.0 / fs);
     EXPECT_EQ (silentBlocks, blocksPerSecond) << "still sounding after " << maximumSeconds << " s of silence";
     // Nothing is left circulating in the flutter lines either.
-    for (const auto& line : streetfields::flutterLine (model))
+    for (const auto& line : streetfields::signal (model).flutterLine)
         EXPECT_EQ (std::count (line.begin(), line.end(), 0.0f), (long) line.size());
 }
 

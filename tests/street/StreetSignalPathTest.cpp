@@ -101,7 +101,7 @@ TEST_P (StreetImpulseArrivals, DirectSoundAnswersAtOnce)
 TEST_P (StreetImpulseArrivals, PavementReflectionPeaksThePathDifferenceLater)
 {
     const StreetTargets t = model.computeTargets (GetParam().distance);
-    const double arrival = t.groundDelay + streetfields::groundKernelHalf (model); // the path difference in samples
+    const double arrival = t.groundDelay + streetfields::signal (model).groundKernelHalf; // the path difference in samples
     const auto peak = peakIndex (response.left, (size_t) arrival - 3, (size_t) arrival + 5);
     EXPECT_NEAR ((double) peak, arrival, 2.0);
     // A local maximum, not just the edge of the window.
@@ -144,7 +144,7 @@ TEST (StreetSignalPath, AtEightMetresEachWallIsHeardOnOneSideOnly)
 TEST (StreetSignalPath, FirstFlutterOutputComesAfterTheShortestLine)
 {
     StreetModel model = streettest::preparedModel (48000.0, 16.0);
-    ASSERT_EQ (streetfields::flutterLength (model)[0], 3826);
+    ASSERT_EQ (streetfields::signal (model).flutterLength[0], 3826);
     StereoBuffer buffer (4000);
     buffer.left[0] = buffer.right[0] = 1.0f;
 
@@ -153,7 +153,7 @@ TEST (StreetSignalPath, FirstFlutterOutputComesAfterTheShortestLine)
     {
         float* sample[2] = { buffer.left.data() + i, buffer.right.data() + i };
         model.process (sample, 2, 1);
-        for (const auto& line : streetfields::flutterState (model))
+        for (const auto& line : streetfields::signal (model).flutterState)
             if (line.y1 != 0.0f)
                 firstOutput = i;
     }
@@ -275,11 +275,11 @@ TEST (StreetSignalPath, HouseholderFeedbackKeepsTheFlutterEnergy)
 
     for (int i = 0; i < StreetModel::numFlutterLines; ++i)
     {
-        streetfields::flutterDamping (model)[i] = 1.0f;
-        streetfields::flutterB0 (model)[i] = 1.0f;
-        streetfields::flutterB1 (model)[i] = 0.0f;
-        streetfields::flutterA1 (model)[i] = 0.0f;
-        for (auto& x : streetfields::flutterLine (model)[i])
+        streetfields::signal (model).flutterDamping[i] = 1.0f;
+        streetfields::signal (model).flutterB0[i] = 1.0f;
+        streetfields::signal (model).flutterB1[i] = 0.0f;
+        streetfields::signal (model).flutterA1[i] = 0.0f;
+        for (auto& x : streetfields::signal (model).flutterLine[i])
             x = gauss (random);
     }
 
@@ -287,9 +287,9 @@ TEST (StreetSignalPath, HouseholderFeedbackKeepsTheFlutterEnergy)
     {
         double energy = 0.0;
         for (int i = 0; i < StreetModel::numFlutterLines; ++i)
-            for (int age = 1; age <= streetfields::flutterLength (model)[i]; ++age)
+            for (int age = 1; age <= streetfields::signal (model).flutterLength[i]; ++age)
             {
-                const double x = streetfields::flutterLine (model)[i][(streetfields::flutterWritePos (model) - (uint32_t) age) & (uint32_t) streetfields::flutterMask (model)];
+                const double x = streetfields::signal (model).flutterLine[i][(streetfields::signal (model).flutterWritePos - (uint32_t) age) & (uint32_t) streetfields::signal (model).flutterMask];
                 energy += x * x;
             }
         return energy;
@@ -304,8 +304,8 @@ TEST (StreetSignalPath, HouseholderFeedbackKeepsTheFlutterEnergy)
     // ...and the designed loop filters do take energy out.
     StreetModel damped = streettest::preparedModel (48000.0, 16.0);
     for (int i = 0; i < StreetModel::numFlutterLines; ++i)
-        streetfields::flutterLine (damped)[i] = streetfields::flutterLine (model)[i];
-    streetfields::flutterWritePos (damped) = streetfields::flutterWritePos (model);
+        streetfields::signal (damped).flutterLine[i] = streetfields::signal (model).flutterLine[i];
+    streetfields::signal (damped).flutterWritePos = streetfields::signal (model).flutterWritePos;
     std::swap (model, damped);
     const double dampedBefore = heldEnergy();
     StereoBuffer moreSilence (30000);

@@ -2,7 +2,8 @@
 
 // Helpers shared by the street model's tests.
 #include "StreetModel.h"
-#include "support/StreetModelTestAccess.h"
+#include "SpanKernelCounts.h"
+#include "StreetModelTestAccess.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include "RealtimeGuard.h"
 #include "EngineTestSupport.h"
-#include "support/StreetModelTestAccess.h"
+#include "street/StreetModelTestAccess.h"
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -184,7 +184,7 @@ TEST (RealtimeSafety, BlockPathsAllocateNothingAndTakeNoLock)
         expectRealtimeSafe ([&] { processor->processBlock (loud, midi); }, "loud and non-finite input");
 
         auto& street = TamselProcessorTestAccess::street (*processor);
-        std::fill (streetfields::flutterLine (street)[0].begin(), streetfields::flutterLine (street)[0].end(), NAN);
+        std::fill (streetfields::signal (street).flutterLine[0].begin(), streetfields::signal (street).flutterLine[0].end(), NAN);
         fillWithNoise (loud, 3);
         expectRealtimeSafe ([&] { processor->processBlock (loud, midi); }, "a block the model spoils");
         ASSERT_TRUE (isSilent (loud, 0) && isSilent (loud, 1)) << "the spoilt block was not silenced";
