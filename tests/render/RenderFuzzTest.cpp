@@ -62,6 +62,12 @@ struct Expectation
     juce::int64 framesRendered = -1; // for 0 and 3, when known
 };
 
+void refuse (Expectation& expected, juce::StringArray messages)
+{
+    expected.exitCode = 1;
+    expected.messages = std::move (messages);
+}
+
 class Fuzzer
 {
 public:
@@ -92,16 +98,33 @@ public:
             insertAnywhere (metadataChunk (below (40)));
     }
 
+    // Each class changes the chunks, the file's bytes or both.
     Expectation mutate (Mutation mutation, juce::MemoryBlock& file)
     {
         Expectation expected;
-        const auto refused = [&expected] (juce::StringArray messages)
-        {
-            expected.exitCode = 1;
-            expected.messages = std::move (messages);
-        };
         expected.framesRendered = frames;
 
+        insertMetadata (mutation, expected);
+        rearrangeChunks (mutation, expected);
+        rewriteFormat (mutation, expected);
+
+        file = riffFile (chunks, riffBytes);
+        riffBytes = -1;
+        damageBytes (mutation, file, expected);
+        return expected;
+    }
+
+    std::uint32_t rateHz = 0;
+
+private:
+    std::mt19937 random;
+    std::vector<WavChunk> chunks;
+    std::int64_t riffBytes = -1; // the body's size
+    int formatTag = 1, channels = 1, bits = 16, frames = 0;
+
+    // Metadata chunks of every size around the samples.
+    void insertMetadata (Mutation mutation, Expectation& expected)
+    {
         switch (mutation)
         {
         case Mutation::emptyChunk:
@@ -120,7 +143,7 @@ public:
             // After whole samples, a chunk that claims more than the file holds is cut
             // metadata: the samples render, with a warning that names it.
             if (const auto at = insertAnywhere (chunk); at < dataIndex())
-                refused ({"chunk claims"});
+                refuse (expected, {"chunk claims"});
             else
             {
                 expected.exitCode = 3;
@@ -129,27 +152,89 @@ public:
             break;
         }
 
+        case Mutation::unpaddedOddChunk:
+        {
+            auto chunk = metadataChunk (1 + 2 * below (60));
+            chunk.padded = false;
+            insertAnywhere (chunk);
+            break;
+        }
+
+        default:
+            break;
+        }
+    }
+
+    // Chunks out of order, twice, or with sizes that do not hold: in the chunk or the RIFF header.
+    void rearrangeChunks (Mutation mutation, Expectation& expected)
+    {
+        switch (mutation)
+        {
         case Mutation::hugeFormatChunk:
             chunks[formatIndex()].declaredBytes = 0x10000 + (std::int64_t)below (0xffff0000u);
-            refused ({"\"fmt \" chunk claims"});
+            refuse (expected, {"\"fmt \" chunk claims"});
             break;
 
         case Mutation::dataBeforeFormat:
             std::swap (chunks[formatIndex()], chunks[dataIndex()]);
-            refused ({"data chunk comes before its fmt chunk"});
+            refuse (expected, {"data chunk comes before its fmt chunk"});
             break;
 
         case Mutation::twoDataChunks:
             chunks.insert (chunks.begin() + (std::ptrdiff_t) (dataIndex() + 1 + below ((std::uint32_t) (chunks.size() - dataIndex()))), chunks[dataIndex()]);
-            refused ({"more than one data chunk"});
+            refuse (expected, {"more than one data chunk"});
             break;
 
+        case Mutation::chunkSizeNoise:
+            chunks[below ((std::uint32_t)chunks.size())].declaredBytes = any();
+            expected.exitCode = -1;
+            break;
+
+        case Mutation::lengthNeverWritten:
+            leaveLengthUnwritten (expected);
+            break;
+
+        case Mutation::riffSizeEndsEarly:
+            // Anywhere from inside "WAVE" to before the data chunk's header ends; 0 means "unknown".
+            riffBytes = 1 + (std::int64_t)below ((std::uint32_t)offsetOfData() - 1);
+            expected.exitCode = 3;
+            expected.messages = {"its RIFF size (" + juce::String (riffBytes) + " bytes) ends before its chunks do; read them to the end of the file"};
+            break;
+
+        default:
+            break;
+        }
+    }
+
+    // What a recorder killed before it came back to its header leaves: the data
+    // runs to the end of the file, with sizes that do not say so.
+    void leaveLengthUnwritten (Expectation& expected)
+    {
+        chunks.resize (dataIndex() + 1);
+        const std::uint32_t dataSizes[] = {0, 0xffffffff};
+        chunks.back().declaredBytes = dataSizes[below (2)];
+        const std::int64_t riffSizes[] = {0, 0xffffffff, (std::int64_t)offsetOfData()};
+        riffBytes = riffSizes[below (3)];
+
+        // The pad byte after odd sample data is read as a sample too.
+        const auto bytesAfterHeader = chunks.back().body.getSize() + (chunks.back().body.getSize() & 1);
+        const auto frameBytes = (size_t)(channels * bits / 8);
+        expected.exitCode = 3;
+        expected.framesRendered = (juce::int64)(bytesAfterHeader / frameBytes);
+        expected.messages = {"its header gives no length; rendered its " + juce::String (expected.framesRendered) + " samples to the end of the file"};
+    }
+
+    // Rates, channel counts, bit depths and block aligns the fmt chunk may claim.
+    void rewriteFormat (Mutation mutation, Expectation& expected)
+    {
+        switch (mutation)
+        {
         case Mutation::rateOutsideRange:
         {
             const std::uint32_t rates[] = {0, below (1000), 768001 + below (0xffffffffu - 768001), 0xffffffff};
             rateHz = rates[below (4)];
             chunks[formatIndex()] = formatChunk (formatTag, channels, rateHz, bits);
-            refused ({juce::String (rateHz) + " Hz is outside the rates Tamsel runs at"});
+            refuse (expected, {juce::String (rateHz) + " Hz is outside the rates Tamsel runs at"});
             break;
         }
 
@@ -162,7 +247,7 @@ public:
         {
             const auto count = below (2) == 0 ? 0 : 3 + below (65533);
             setFormatField (2, count);
-            refused ({juce::String (count) + " channels; only mono and stereo"});
+            refuse (expected, {juce::String (count) + " channels; only mono and stereo"});
             break;
         }
 
@@ -172,39 +257,7 @@ public:
             while (depth == 8 || depth == 16 || depth == 24 || depth == 32)
                 depth = below (65536);
             setFormatField (14, depth);
-            refused ({juce::String (depth) + "-bit " + (formatTag == 3 ? "float" : "PCM") + " is not supported"});
-            break;
-        }
-
-        case Mutation::chunkSizeNoise:
-            chunks[below ((std::uint32_t)chunks.size())].declaredBytes = any();
-            expected.exitCode = -1;
-            break;
-
-        case Mutation::unpaddedOddChunk:
-        {
-            auto chunk = metadataChunk (1 + 2 * below (60));
-            chunk.padded = false;
-            insertAnywhere (chunk);
-            break;
-        }
-
-        case Mutation::lengthNeverWritten:
-        {
-            // What a recorder killed before it came back to its header leaves: the data
-            // runs to the end of the file, with sizes that do not say so.
-            chunks.resize (dataIndex() + 1);
-            const std::uint32_t dataSizes[] = {0, 0xffffffff};
-            chunks.back().declaredBytes = dataSizes[below (2)];
-            const std::int64_t riffSizes[] = {0, 0xffffffff, (std::int64_t)offsetOfData()};
-            riffBytes = riffSizes[below (3)];
-
-            // The pad byte after odd sample data is read as a sample too.
-            const auto bytesAfterHeader = chunks.back().body.getSize() + (chunks.back().body.getSize() & 1);
-            const auto frameBytes = (size_t)(channels * bits / 8);
-            expected.exitCode = 3;
-            expected.framesRendered = (juce::int64)(bytesAfterHeader / frameBytes);
-            expected.messages = {"its header gives no length; rendered its " + juce::String (expected.framesRendered) + " samples to the end of the file"};
+            refuse (expected, {juce::String (depth) + "-bit " + (formatTag == 3 ? "float" : "PCM") + " is not supported"});
             break;
         }
 
@@ -215,32 +268,24 @@ public:
             while (align == frameBytes)
                 align = below (65536);
             setFormatField (12, align);
-            refused ({"its fmt chunk gives a blockAlign of " + juce::String (align) + ", but "});
+            refuse (expected, {"its fmt chunk gives a blockAlign of " + juce::String (align) + ", but "});
             break;
         }
 
-        case Mutation::riffSizeEndsEarly:
-            // Anywhere from inside "WAVE" to before the data chunk's header ends; 0 means "unknown".
-            riffBytes = 1 + (std::int64_t)below ((std::uint32_t)offsetOfData() - 1);
-            expected.exitCode = 3;
-            expected.messages = {"its RIFF size (" + juce::String (riffBytes) + " bytes) ends before its chunks do; read them to the end of the file"};
-            break;
-
-        case Mutation::cutBeforeSamples:
-        case Mutation::cutInsideSamples:
-        case Mutation::headerByteNoise:
-        case Mutation::count:
+        default:
             break;
         }
+    }
 
-        file = riffFile (chunks, riffBytes);
-        riffBytes = -1;
+    // Files cut short, and header bytes overwritten.
+    void damageBytes (Mutation mutation, juce::MemoryBlock& file, Expectation& expected)
+    {
         const auto samplesStart = offsetOfData() + 8;
 
         if (mutation == Mutation::cutBeforeSamples)
         {
             file.setSize (below ((std::uint32_t)samplesStart));
-            refused ({"not a WAV file", "chunk claims", "ends before its"});
+            refuse (expected, {"not a WAV file", "chunk claims", "ends before its"});
         }
         else if (mutation == Mutation::cutInsideSamples)
         {
@@ -258,17 +303,7 @@ public:
 
             expected.exitCode = -1;
         }
-
-        return expected;
     }
-
-    std::uint32_t rateHz = 0;
-
-private:
-    std::mt19937 random;
-    std::vector<WavChunk> chunks;
-    std::int64_t riffBytes = -1; // the body's size
-    int formatTag = 1, channels = 1, bits = 16, frames = 0;
 
     WavChunk metadataChunk (std::uint32_t bytes)
     {
