@@ -66,6 +66,112 @@ inline std::string letterName (int number)
     return name;
 }
 
+// open, then as many units as fit in room bytes with close after them.
+inline std::string filledValue (const std::string& open, const std::string& unit, const std::string& close, size_t room)
+{
+    std::string body = open;
+    while (body.size() + unit.size() + close.size() <= room)
+        body += unit;
+    return body + close;
+}
+
+inline std::string manyAttributesBody (size_t room)
+{
+    std::string body = "<X";
+    for (int n = 26 * 26 * 26 * 26 - 1; body.size() + 9 + 3 <= room; --n)
+        body += " " + letterName (n) + "=\"\"";
+    body += "/>";
+    return body;
+}
+
+inline std::string similarAttributeNamesBody (size_t room)
+{
+    const auto count = (size_t) state::maximumAttributesPerElement;
+    const auto nameBytes = room / count - 16;
+    std::string body = "<X";
+    for (size_t n = 0; n < count; ++n)
+        body += " " + std::string (nameBytes, 'n') + letterName ((int) n) + "=\"\"";
+    body += "/>";
+    return body;
+}
+
+inline std::string manyElementsBody (size_t room)
+{
+    std::string body;
+    for (int n = 26 * 26 * 26 * 26 - 1; body.size() + 8 <= room; --n)
+        body += "<" + letterName (n) + "/>";
+    return body;
+}
+
+inline std::string deepNestingBody (size_t room)
+{
+    std::string open, close;
+    while (open.size() + close.size() + 7 <= room)
+    {
+        open += "<N>";
+        close += "</N>";
+    }
+    return open + close;
+}
+
+inline std::string namesAtTheLimitBody (size_t room)
+{
+    std::string body;
+    // The root and the distance's element hold three names.
+    int names = 3;
+    for (int n = 26 * 26 * 26 * 26 - 1; names + 1 + state::maximumAttributesPerElement <= state::maximumStateNames;)
+    {
+        body += "<" + letterName (n--);
+        for (int a = 0; a < state::maximumAttributesPerElement; ++a)
+            body += " " + letterName (n--) + "=\"\"";
+        body += "/>";
+        names += 1 + state::maximumAttributesPerElement;
+    }
+    // The rest of the block in the last attribute's value.
+    if (room > body.size())
+        body.insert (body.size() - 3, room - body.size(), 'a');
+    return body;
+}
+
+inline std::string nestingAtTheLimitBody (size_t room)
+{
+    const auto depth = state::maximumStateNesting - 1;
+    std::string chain;
+    for (int i = 0; i < depth; ++i)
+        chain += "<N>";
+    for (int i = 0; i < depth; ++i)
+        chain += "</N>";
+
+    std::string body;
+    for (int names = 3; names + depth <= state::maximumStateNames && body.size() + chain.size() <= room; names += depth)
+        body += chain;
+    return body;
+}
+
+// The class's content, as close to room bytes as its unit allows, never above it.
+inline std::string costBody (CostClass costClass, size_t room)
+{
+    switch (costClass)
+    {
+        case CostClass::rawGreaterThanInAValue: return filledValue ("<X v=\"", ">", "\"/>", room);
+        case CostClass::rawAmpersandInAValue: return filledValue ("<X v=\"", "&amp;", "\"/>", room);
+        case CostClass::entityReferences: return filledValue ("<X v=\"", "&lt;", "\"/>", room);
+        case CostClass::characterReferences: return filledValue ("<X v=\"", "&#128512;", "\"/>", room);
+        case CostClass::nonAsciiText: return filledValue ("<X v=\"", "\xf0\x9f\x98\x80", "\"/>", room);
+        case CostClass::quotesInAValue: return filledValue ("<X v='", "\"", "'/>", room);
+        case CostClass::manyAttributes: return manyAttributesBody (room);
+        case CostClass::similarAttributeNames: return similarAttributeNamesBody (room);
+        case CostClass::manyElements: return manyElementsBody (room);
+        case CostClass::deepNesting: return deepNestingBody (room);
+        case CostClass::referencesAtTheLimit:
+            return filledValue ("<X v=\"", "a", repeatedText ("&lt;", (size_t) state::maximumStateReferences) + "\"/>", room);
+        case CostClass::namesAtTheLimit: return namesAtTheLimitBody (room);
+        case CostClass::nestingAtTheLimit: return nestingAtTheLimitBody (room);
+    }
+
+    return {};
+}
+
 // A state with the distance at 40 m and the class's content, as close to
 // blockBytes bytes (the whole block, header and closing zero included) as the
 // class's unit allows, never above it.
@@ -76,104 +182,6 @@ inline juce::MemoryBlock makeCostBlock (CostClass costClass, size_t blockBytes)
     const auto overhead = 9 + head.size() + tail.size();
     const auto room = blockBytes > overhead + 64 ? blockBytes - overhead : 64;
 
-    const auto fillValue = [&] (const std::string& open, const std::string& unit, const std::string& close)
-    {
-        std::string body = open;
-        while (body.size() + unit.size() + close.size() <= room)
-            body += unit;
-        return body + close;
-    };
-
-    std::string body;
-
-    switch (costClass)
-    {
-        case CostClass::rawGreaterThanInAValue: body = fillValue ("<X v=\"", ">", "\"/>"); break;
-        case CostClass::rawAmpersandInAValue: body = fillValue ("<X v=\"", "&amp;", "\"/>"); break;
-        case CostClass::entityReferences: body = fillValue ("<X v=\"", "&lt;", "\"/>"); break;
-        case CostClass::characterReferences: body = fillValue ("<X v=\"", "&#128512;", "\"/>"); break;
-        case CostClass::nonAsciiText: body = fillValue ("<X v=\"", "\xf0\x9f\x98\x80", "\"/>"); break;
-        case CostClass::quotesInAValue: body = fillValue ("<X v='", "\"", "'/>"); break;
-
-        case CostClass::manyAttributes:
-        {
-            body = "<X";
-            for (int n = 26 * 26 * 26 * 26 - 1; body.size() + 9 + 3 <= room; --n)
-                body += " " + letterName (n) + "=\"\"";
-            body += "/>";
-            break;
-        }
-
-        case CostClass::similarAttributeNames:
-        {
-            const auto count = (size_t) state::maximumAttributesPerElement;
-            const auto nameBytes = room / count - 16;
-            body = "<X";
-            for (size_t n = 0; n < count; ++n)
-                body += " " + std::string (nameBytes, 'n') + letterName ((int) n) + "=\"\"";
-            body += "/>";
-            break;
-        }
-
-        case CostClass::manyElements:
-        {
-            for (int n = 26 * 26 * 26 * 26 - 1; body.size() + 8 <= room; --n)
-                body += "<" + letterName (n) + "/>";
-            break;
-        }
-
-        case CostClass::deepNesting:
-        {
-            std::string open, close;
-            while (open.size() + close.size() + 7 <= room)
-            {
-                open += "<N>";
-                close += "</N>";
-            }
-            body = open + close;
-            break;
-        }
-
-        case CostClass::referencesAtTheLimit:
-        {
-            const auto references = repeatedText ("&lt;", (size_t) state::maximumStateReferences);
-            body = fillValue ("<X v=\"", "a", references + "\"/>");
-            break;
-        }
-
-        case CostClass::namesAtTheLimit:
-        {
-            // The root and the distance's element hold three names.
-            int names = 3;
-            for (int n = 26 * 26 * 26 * 26 - 1; names + 1 + state::maximumAttributesPerElement <= state::maximumStateNames;)
-            {
-                body += "<" + letterName (n--);
-                for (int a = 0; a < state::maximumAttributesPerElement; ++a)
-                    body += " " + letterName (n--) + "=\"\"";
-                body += "/>";
-                names += 1 + state::maximumAttributesPerElement;
-            }
-            // The rest of the block in the last attribute's value.
-            if (room > body.size())
-                body.insert (body.size() - 3, room - body.size(), 'a');
-            break;
-        }
-
-        case CostClass::nestingAtTheLimit:
-        {
-            const auto depth = state::maximumStateNesting - 1;
-            std::string chain;
-            for (int i = 0; i < depth; ++i)
-                chain += "<N>";
-            for (int i = 0; i < depth; ++i)
-                chain += "</N>";
-
-            for (int names = 3; names + depth <= state::maximumStateNames && body.size() + chain.size() <= room; names += depth)
-                body += chain;
-            break;
-        }
-    }
-
-    return makeStateBlock (head + body + tail);
+    return makeStateBlock (head + costBody (costClass, room) + tail);
 }
 } // namespace tamsel::test
