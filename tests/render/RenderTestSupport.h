@@ -104,6 +104,96 @@ private:
     std::vector<char*> pointers;
 };
 
+// The child's side of runRenderLimited, from fork to exec: the limits, every signal at
+// its default, the user and the filter, standard output thrown away and standard error
+// into the pipe. Only async-signal-safe calls between fork and exec.
+[[noreturn]] inline void execRenderInChild (char** argv, int standardErrorEnd, std::uint64_t memoryLimitBytes,
+                                            std::optional<uid_t> runAsUser, const sock_fprog* syscallFilter)
+{
+    const rlimit memory{memoryLimitBytes, memoryLimitBytes}, noCore{0, 0};
+    setrlimit (RLIMIT_AS, &memory);
+    setrlimit (RLIMIT_CORE, &noCore);
+
+    struct sigaction byDefault
+    {
+    };
+    byDefault.sa_handler = SIG_DFL;
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
+        sigaction (signalNumber, &byDefault, nullptr);
+
+    sigset_t none;
+    sigemptyset (&none);
+    sigprocmask (SIG_SETMASK, &none, nullptr);
+
+    if (runAsUser && (setgroups (0, nullptr) != 0 || setgid ((gid_t) *runAsUser) != 0 || setuid (*runAsUser) != 0))
+        _exit (126);
+
+    if (syscallFilter != nullptr
+        && (prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, syscallFilter) != 0))
+        _exit (125);
+
+    const auto devNull = open ("/dev/null", O_WRONLY);
+    dup2 (devNull, STDOUT_FILENO);
+    dup2 (standardErrorEnd, STDERR_FILENO);
+    execve (argv[0], argv, environ);
+    _exit (127);
+}
+
+// Reads the child's standard error (its first 64 kB kept) until it closes it, or kills
+// the child at the deadline.
+inline juce::String readStandardErrorUntil (double deadline, int readEnd, pid_t pid, LimitedRun& run)
+{
+    juce::MemoryOutputStream text;
+    char buffer[4096];
+
+    for (;;)
+    {
+        const auto leftMs = deadline - juce::Time::getMillisecondCounterHiRes();
+
+        if (leftMs <= 0.0)
+        {
+            run.timedOut = true;
+            kill (pid, SIGKILL);
+            break;
+        }
+
+        pollfd waiting{readEnd, POLLIN, 0};
+
+        if (poll (&waiting, 1, (int)std::min (leftMs, 1000.0)) <= 0)
+            continue;
+
+        const auto bytes = read (readEnd, buffer, sizeof (buffer));
+
+        if (bytes < 0 && errno == EINTR)
+            continue;
+
+        if (bytes <= 0)
+            break;
+
+        if (text.getDataSize() < 65536)
+            text.write (buffer, (size_t)bytes);
+    }
+
+    return text.toString();
+}
+
+// The program closed standard error; it ends a moment later, or is killed at the limit.
+inline void waitForExitUntil (double deadline, pid_t pid, LimitedRun& run)
+{
+    while (waitpid (pid, &run.status, WNOHANG) == 0)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+        {
+            run.timedOut = true;
+            kill (pid, SIGKILL);
+            waitpid (pid, &run.status, 0);
+            break;
+        }
+
+        juce::Thread::sleep (1);
+    }
+}
+
 // Runs tamsel-render with the given arguments under an address-space limit and a time
 // limit, standard output thrown away, standard error kept, every signal at its default.
 // As another user when runAsUser is set (root only), so that ownership rules apply to it.
@@ -125,36 +215,7 @@ inline LimitedRun runRenderLimited (const juce::StringArray& arguments, int time
     const auto pid = fork();
 
     if (pid == 0)
-    {
-        // Only async-signal-safe calls between fork and exec.
-        const rlimit memory{memoryLimitBytes, memoryLimitBytes}, noCore{0, 0};
-        setrlimit (RLIMIT_AS, &memory);
-        setrlimit (RLIMIT_CORE, &noCore);
-
-        struct sigaction byDefault
-        {
-        };
-        byDefault.sa_handler = SIG_DFL;
-        for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
-            sigaction (signalNumber, &byDefault, nullptr);
-
-        sigset_t none;
-        sigemptyset (&none);
-        sigprocmask (SIG_SETMASK, &none, nullptr);
-
-        if (runAsUser && (setgroups (0, nullptr) != 0 || setgid ((gid_t) *runAsUser) != 0 || setuid (*runAsUser) != 0))
-            _exit (126);
-
-        if (syscallFilter != nullptr
-            && (prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, syscallFilter) != 0))
-            _exit (125);
-
-        const auto devNull = open ("/dev/null", O_WRONLY);
-        dup2 (devNull, STDOUT_FILENO);
-        dup2 (ends[1], STDERR_FILENO);
-        execve (command.argv()[0], command.argv(), environ);
-        _exit (127);
-    }
+        execRenderInChild (command.argv(), ends[1], memoryLimitBytes, runAsUser, syscallFilter);
 
     close (ends[1]);
 
@@ -165,54 +226,11 @@ inline LimitedRun runRenderLimited (const juce::StringArray& arguments, int time
     }
 
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + 1000.0 * timeLimitSeconds;
-    juce::MemoryOutputStream text;
-    char buffer[4096];
-
-    for (;;)
-    {
-        const auto leftMs = deadline - juce::Time::getMillisecondCounterHiRes();
-
-        if (leftMs <= 0.0)
-        {
-            run.timedOut = true;
-            kill (pid, SIGKILL);
-            break;
-        }
-
-        pollfd waiting{ends[0], POLLIN, 0};
-
-        if (poll (&waiting, 1, (int)std::min (leftMs, 1000.0)) <= 0)
-            continue;
-
-        const auto bytes = read (ends[0], buffer, sizeof (buffer));
-
-        if (bytes < 0 && errno == EINTR)
-            continue;
-
-        if (bytes <= 0)
-            break;
-
-        if (text.getDataSize() < 65536)
-            text.write (buffer, (size_t)bytes);
-    }
-
+    const auto standardError = readStandardErrorUntil (deadline, ends[0], pid, run);
     close (ends[0]);
 
-    // The program closed standard error; it ends a moment later, or is killed at the limit.
-    while (waitpid (pid, &run.status, WNOHANG) == 0)
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-        {
-            run.timedOut = true;
-            kill (pid, SIGKILL);
-            waitpid (pid, &run.status, 0);
-            break;
-        }
-
-        juce::Thread::sleep (1);
-    }
-
-    run.standardError = text.toString();
+    waitForExitUntil (deadline, pid, run);
+    run.standardError = standardError;
     return run;
 }
 
