@@ -114,13 +114,108 @@ juce::AudioBuffer<float> renderInProcess (const juce::AudioBuffer<float>& input,
     return output;
 }
 
+// Runs the whole buffer through the plug-in in blocks of blockSize.
+void processInBlocks (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+    {
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start,
+                                        juce::jmin (blockSize, buffer.getNumSamples() - start));
+        plugin.processBlock (block, midi);
+    }
+}
+
+// A block runs after each change: an LV2 plug-in reads its control ports as it runs.
+void runSilentBlock (juce::AudioPluginInstance& plugin, juce::MidiBuffer& midi)
+{
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    plugin.processBlock (silence, midi);
+}
+
+struct Difference
+{
+    double largest = 0.0;
+    int where = -1;
+};
+
+Difference largestDifference (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& expected)
+{
+    Difference difference;
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            if (const auto d = std::abs ((double) output.getSample (ch, i) - expected.getSample (ch, i)); d > difference.largest)
+                difference.largest = d, difference.where = i;
+
+    return difference;
+}
+
 class PluginHost : public testing::TestWithParam<FormatRow>
 {
 protected:
     juce::File folder = juce::File::createTempFile ("tamsel-host-test");
+    juce::MidiBuffer midi;
 
     void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
     void TearDown() override { folder.deleteRecursively(); }
+
+    juce::String shown (const char* metres) const { return metres + juce::String (GetParam().unitSuffix); }
+
+    // The sound: the same samples as the processor in-process.
+    void expectTheInProcessSound (juce::AudioPluginInstance& instance)
+    {
+        const auto input = makeInput();
+        const auto expected = renderInProcess (input, folder);
+        ASSERT_EQ (expected.getNumSamples(), input.getNumSamples());
+
+        instance.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        instance.prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> output (input);
+        processInBlocks (instance, output, midi);
+
+        const auto difference = largestDifference (output, expected);
+        EXPECT_EQ (difference.largest, 0.0) << "largest difference at sample " << difference.where;
+        EXPECT_GT (output.getMagnitude (0, (int) sampleRate), 0.01f);
+    }
+
+    // The state through the format: save at 40 m, move away, load.
+    void expectStateKept (juce::AudioPluginInstance& instance, juce::AudioProcessorParameter& distance, juce::MemoryBlock& state)
+    {
+        distance.setValueNotifyingHost (distance.getValueForText ("40"));
+        runSilentBlock (instance, midi);
+        ASSERT_EQ (distance.getCurrentValueAsText(), shown ("40"));
+        const auto savedValue = distance.getValue();
+
+        instance.getStateInformation (state);
+        ASSERT_GT (state.getSize(), 0u);
+
+        distance.setValueNotifyingHost (1.0f);
+        runSilentBlock (instance, midi);
+        ASSERT_EQ (distance.getCurrentValueAsText(), shown ("80"));
+        instance.setStateInformation (state.getData(), (int) state.getSize());
+        runSilentBlock (instance, midi);
+        EXPECT_EQ (distance.getCurrentValueAsText(), shown ("40"));
+        EXPECT_NEAR (distance.getValue(), savedValue, 1.0e-6f);
+        instance.releaseResources();
+    }
+
+    // The saved state loaded in a new instance.
+    void expectNewInstanceLoads (juce::AudioPluginFormat& format, const juce::PluginDescription& description,
+                                 const juce::MemoryBlock& state)
+    {
+        juce::String error;
+        auto second = createInstance (format, description, error);
+        ASSERT_NE (second, nullptr) << error;
+        second->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        second->prepareToPlay (sampleRate, blockSize);
+        second->setStateInformation (state.getData(), (int) state.getSize());
+        runSilentBlock (*second, midi);
+        ASSERT_NE (findDistance (*second), nullptr);
+        EXPECT_EQ (findDistance (*second)->getCurrentValueAsText(), shown ("40"));
+        second->releaseResources();
+    }
 };
 } // namespace
 
@@ -143,74 +238,13 @@ TEST_P (PluginHost, LoadsProcessesAndKeepsItsState)
     // The one parameter, found by its name, at its default.
     auto* distance = findDistance (*instance);
     ASSERT_NE (distance, nullptr);
-    const auto shown = [suffix = juce::String (GetParam().unitSuffix)] (const char* metres) { return metres + suffix; };
     EXPECT_EQ (distance->getCurrentValueAsText(), shown ("16"));
 
-    // The sound: the same samples as the processor in-process.
-    const auto input = makeInput();
-    const auto expected = renderInProcess (input, folder);
-    ASSERT_EQ (expected.getNumSamples(), input.getNumSamples());
-
-    instance->setPlayConfigDetails (2, 2, sampleRate, blockSize);
-    instance->prepareToPlay (sampleRate, blockSize);
-
-    juce::AudioBuffer<float> output (input);
-    juce::MidiBuffer midi;
-
-    for (int start = 0; start < output.getNumSamples(); start += blockSize)
-    {
-        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start,
-                                        juce::jmin (blockSize, output.getNumSamples() - start));
-        instance->processBlock (block, midi);
-    }
-
-    double largestDifference = 0.0;
-    int where = -1;
-
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < output.getNumSamples(); ++i)
-            if (const auto d = std::abs ((double) output.getSample (ch, i) - expected.getSample (ch, i)); d > largestDifference)
-                largestDifference = d, where = i;
-
-    EXPECT_EQ (largestDifference, 0.0) << "largest difference at sample " << where;
-    EXPECT_GT (output.getMagnitude (0, (int) sampleRate), 0.01f);
-
-    // The state through the format: save at 40 m, move away, load, and in a new instance.
-    // A block runs after each change: an LV2 plug-in reads its control ports as it runs.
-    const auto runBlock = [&midi] (juce::AudioPluginInstance& plugin)
-    {
-        juce::AudioBuffer<float> silence (2, blockSize);
-        silence.clear();
-        plugin.processBlock (silence, midi);
-    };
-
-    distance->setValueNotifyingHost (distance->getValueForText ("40"));
-    runBlock (*instance);
-    ASSERT_EQ (distance->getCurrentValueAsText(), shown ("40"));
-    const auto savedValue = distance->getValue();
+    ASSERT_NO_FATAL_FAILURE (expectTheInProcessSound (*instance));
 
     juce::MemoryBlock state;
-    instance->getStateInformation (state);
-    ASSERT_GT (state.getSize(), 0u);
-
-    distance->setValueNotifyingHost (1.0f);
-    runBlock (*instance);
-    ASSERT_EQ (distance->getCurrentValueAsText(), shown ("80"));
-    instance->setStateInformation (state.getData(), (int) state.getSize());
-    runBlock (*instance);
-    EXPECT_EQ (distance->getCurrentValueAsText(), shown ("40"));
-    EXPECT_NEAR (distance->getValue(), savedValue, 1.0e-6f);
-    instance->releaseResources();
-
-    auto second = createInstance (*format, *types[0], error);
-    ASSERT_NE (second, nullptr) << error;
-    second->setPlayConfigDetails (2, 2, sampleRate, blockSize);
-    second->prepareToPlay (sampleRate, blockSize);
-    second->setStateInformation (state.getData(), (int) state.getSize());
-    runBlock (*second);
-    ASSERT_NE (findDistance (*second), nullptr);
-    EXPECT_EQ (findDistance (*second)->getCurrentValueAsText(), shown ("40"));
-    second->releaseResources();
+    ASSERT_NO_FATAL_FAILURE (expectStateKept (*instance, *distance, state));
+    expectNewInstanceLoads (*format, *types[0], state);
 }
 
 INSTANTIATE_TEST_SUITE_P (
