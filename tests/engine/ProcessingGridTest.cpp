@@ -78,6 +78,61 @@ float inputSample (Input input, int64_t i, int64_t inputSamples, double sampleRa
     return 0.0f;
 }
 
+// The input on the left channel, inverted on the right, from sample start on.
+void fillWithInput (juce::AudioBuffer<float>& block, Input input, int64_t start, int64_t inputSamples, double sampleRate,
+                    juce::Random& random)
+{
+    for (int i = 0; i < block.getNumSamples(); ++i)
+    {
+        const auto x = inputSample (input, start + i, inputSamples, sampleRate, random);
+        block.setSample (0, i, x);
+        block.setSample (1, i, -x);
+    }
+}
+
+void assertFiniteAndNeverSubnormal (const juce::AudioBuffer<float>& block, int64_t start)
+{
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto* out = block.getReadPointer (ch);
+
+        for (int i = 0; i < block.getNumSamples(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (out[i])) << "channel " << ch << ", sample " << start + i;
+            ASSERT_FALSE (out[i] != 0.0f && std::abs (out[i]) < FLT_MIN)
+                << "subnormal " << out[i] << " at channel " << ch << ", sample " << start + i;
+        }
+    }
+}
+
+// Level in windows of 50 ms, the louder channel's energy.
+struct WindowLevels
+{
+    explicit WindowLevels (int64_t samplesPerWindow)
+        : windowSamples (samplesPerWindow) {}
+
+    void add (const juce::AudioBuffer<float>& block)
+    {
+        for (int i = 0; i < block.getNumSamples(); ++i)
+        {
+            const auto l = (double) block.getSample (0, i), r = (double) block.getSample (1, i);
+            windowSum += std::max (l * l, r * r);
+
+            if (++windowCount == windowSamples)
+            {
+                lastWindow = std::sqrt (windowSum / (double) windowSamples);
+                loudestWindow = std::max (loudestWindow, lastWindow);
+                windowSum = 0.0;
+                windowCount = 0;
+            }
+        }
+    }
+
+    const int64_t windowSamples;
+    double loudestWindow = 0.0, lastWindow = 0.0, windowSum = 0.0;
+    int64_t windowCount = 0;
+};
+
 class ProcessingGrid : public testing::TestWithParam<GridRow>
 {
 };
@@ -96,7 +151,7 @@ TEST_P (ProcessingGrid, FiniteNeverSubnormalAndDecaysWithinTheTail)
     const auto tailSeconds = wholeTail ? processor->getTailLengthSeconds() : 0.25;
     const auto tailSamples = (int64_t) std::ceil (tailSeconds * sampleRate);
     const auto totalSamples = inputSamples + tailSamples;
-    const auto windowSamples = juce::jmax<int64_t> (1, (int64_t) (0.05 * sampleRate));
+    WindowLevels levels (juce::jmax<int64_t> (1, (int64_t) (0.05 * sampleRate)));
 
     juce::AudioBuffer<float> buffer (2, carrierBlock);
     juce::AudioBuffer<float> empty (2, 0);
@@ -104,20 +159,12 @@ TEST_P (ProcessingGrid, FiniteNeverSubnormalAndDecaysWithinTheTail)
     juce::Random random (1234);
 
     const auto hostMode = floatingPointMode();
-    double loudestWindow = 0.0, lastWindow = 0.0, windowSum = 0.0;
-    int64_t windowCount = 0;
 
     for (int64_t start = 0; start < totalSamples; start += carrierBlock)
     {
         const auto numSamples = (int) std::min<int64_t> (carrierBlock, totalSamples - start);
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, numSamples);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto x = inputSample (input, start + i, inputSamples, sampleRate, random);
-            block.setSample (0, i, x);
-            block.setSample (1, i, -x);
-        }
+        fillWithInput (block, input, start, inputSamples, sampleRate, random);
 
         processor->processBlock (block, midi);
         ASSERT_EQ (floatingPointMode(), hostMode) << "after the block at " << start;
@@ -128,34 +175,11 @@ TEST_P (ProcessingGrid, FiniteNeverSubnormalAndDecaysWithinTheTail)
             ASSERT_EQ (floatingPointMode(), hostMode);
         }
 
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const auto* out = block.getReadPointer (ch);
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                ASSERT_TRUE (std::isfinite (out[i])) << "channel " << ch << ", sample " << start + i;
-                ASSERT_FALSE (out[i] != 0.0f && std::abs (out[i]) < FLT_MIN)
-                    << "subnormal " << out[i] << " at channel " << ch << ", sample " << start + i;
-            }
-        }
-
-        // Level in windows of 50 ms, the louder channel's energy.
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto l = (double) block.getSample (0, i), r = (double) block.getSample (1, i);
-            windowSum += std::max (l * l, r * r);
-
-            if (++windowCount == windowSamples)
-            {
-                lastWindow = std::sqrt (windowSum / (double) windowSamples);
-                loudestWindow = std::max (loudestWindow, lastWindow);
-                windowSum = 0.0;
-                windowCount = 0;
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE (assertFiniteAndNeverSubnormal (block, start));
+        levels.add (block);
     }
 
+    const auto loudestWindow = levels.loudestWindow, lastWindow = levels.lastWindow;
     ASSERT_GT (loudestWindow, 0.0);
 
     if (! wholeTail)
