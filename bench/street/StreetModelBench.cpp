@@ -157,6 +157,65 @@ BENCHMARK (streetModelProcess)
     ->ArgNames ({ "rate", "inputs", "block", "glide", "set", "metres" })
     ->ArgsProduct ({ { 48000 }, { 1 }, { 512 }, { 0, 1 }, { sse2, avx2 }, { 20 } })
     ->UseManualTime();
+
+// The seconds after a distance move, 16 to 40 m at 48 kHz in blocks of 512, one model on one
+// path: "glide" is the first 1.5 s (the move all but done), "creep" from there to 4.4 s (the
+// last millimetres, until the glide comes to rest bit for bit) and "rest" a second at 40 m
+// once at rest. Each iteration snaps back to 16 m and times the three windows apart, so
+// their ratios to rest come from the same stretch of time. Counters: ns per frame of each
+// window, and glide_ratio and creep_ratio over rest.
+void streetModelAfterMove (benchmark::State& state)
+{
+    const double sampleRate = 48000.0;
+    const int blockSize = 512;
+    const auto set = (street::InstructionSet) state.range (0);
+    if (! street::canRun (set))
+    {
+        state.SkipWithError ("this processor lacks the instruction set");
+        return;
+    }
+
+    const ScopedFlushDenormals flush;
+    const auto sourceLength = (size_t) sampleRate;
+    std::vector<float> source[2] = { std::vector<float> (sourceLength), std::vector<float> (sourceLength) };
+    std::mt19937 random (1u);
+    std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
+    for (auto& channel : source)
+        for (auto& x : channel)
+            x = uniform (random);
+
+    Runner runner (set, sampleRate, 16.0, 2, blockSize, source);
+    const auto blocksFor = [&] (double seconds) { return (int) (seconds * sampleRate / blockSize); };
+    const int glideBlocks = blocksFor (1.5);
+    const int creepBlocks = blocksFor (4.4) - glideBlocks;
+    const int settleBlocks = blocksFor (5.0) - glideBlocks - creepBlocks;
+    const int restBlocks = blocksFor (1.0);
+    double glideSeconds = 0.0, creepSeconds = 0.0, restSeconds = 0.0;
+
+    for (auto _ : state)
+    {
+        runner.model.snapToDistance (16.0);
+        runner.model.setTargetDistanceMetres (40.0);
+        const double glide = runner.run (glideBlocks, false);
+        creepSeconds += runner.run (creepBlocks, false);
+        runner.run (settleBlocks, false);
+        restSeconds += runner.run (restBlocks, false);
+        glideSeconds += glide;
+        state.SetIterationTime (glide);
+    }
+
+    const auto framesOf = [&] (int blocks) { return (double) state.iterations() * blocks * blockSize; };
+    const double glideNs = glideSeconds * 1e9 / framesOf (glideBlocks);
+    const double creepNs = creepSeconds * 1e9 / framesOf (creepBlocks);
+    const double restNs = restSeconds * 1e9 / framesOf (restBlocks);
+    state.counters["glide_ns_per_frame"] = glideNs;
+    state.counters["creep_ns_per_frame"] = creepNs;
+    state.counters["rest_ns_per_frame"] = restNs;
+    state.counters["glide_ratio"] = glideNs / restNs;
+    state.counters["creep_ratio"] = creepNs / restNs;
+}
+
+BENCHMARK (streetModelAfterMove)->ArgNames ({ "set" })->Arg (sse2)->Arg (avx2)->UseManualTime();
 } // namespace
 
 BENCHMARK_MAIN();
