@@ -28,6 +28,28 @@ double threadCpuSeconds()
     return (double) now.tv_sec + 1e-9 * (double) now.tv_nsec;
 }
 
+// One second of noise in each channel, the same for every benchmark.
+void fillWithOneSecondOfNoise (std::vector<float> (&source)[2], double sampleRate)
+{
+    std::mt19937 random (1u);
+    std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
+    for (auto& channel : source)
+    {
+        channel.resize ((size_t) sampleRate);
+        for (auto& x : channel)
+            x = uniform (random);
+    }
+}
+
+// Whether this processor has the instruction set; the benchmark is skipped where not.
+bool canRunOrSkip (benchmark::State& state, street::InstructionSet set)
+{
+    if (street::canRun (set))
+        return true;
+    state.SkipWithError ("this processor lacks the instruction set");
+    return false;
+}
+
 // One model fed the same noise block by block, as a host would, on one signal path.
 struct Runner
 {
@@ -95,22 +117,13 @@ void streetModelProcess (benchmark::State& state)
     const auto set = (street::InstructionSet) state.range (4);
     const double distanceMetres = state.range (5);
 
-    if (! street::canRun (set))
-    {
-        state.SkipWithError ("this processor lacks the instruction set");
+    if (! canRunOrSkip (state, set))
         return;
-    }
 
     const ScopedFlushDenormals flush;
 
-    // One second of noise.
-    const auto sourceLength = (size_t) sampleRate;
-    std::vector<float> source[2] = { std::vector<float> (sourceLength), std::vector<float> (sourceLength) };
-    std::mt19937 random (1u);
-    std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
-    for (auto& channel : source)
-        for (auto& x : channel)
-            x = uniform (random);
+    std::vector<float> source[2];
+    fillWithOneSecondOfNoise (source, sampleRate);
 
     Runner vector (set, sampleRate, distanceMetres, numInputChannels, blockSize, source);
     Runner scalar (street::InstructionSet::scalar, sampleRate, distanceMetres, numInputChannels, blockSize, source);
@@ -157,6 +170,76 @@ BENCHMARK (streetModelProcess)
     ->ArgNames ({ "rate", "inputs", "block", "glide", "set", "metres" })
     ->ArgsProduct ({ { 48000 }, { 1 }, { 512 }, { 0, 1 }, { sse2, avx2 }, { 20 } })
     ->UseManualTime();
+
+// The seconds after a distance move, 16 to 40 m at 48 kHz in blocks of 512, one model on one
+// path: "glide" is the first 1.5 s (the move all but done), "creep" from there to 4.4 s (the
+// last millimetres, until the glide comes to rest bit for bit) and "rest" a second at 40 m
+// once at rest. Each iteration snaps back to 16 m and times the three windows apart, so
+// their ratios to rest come from the same stretch of time. Counters: ns per frame of each
+// window, and glide_ratio and creep_ratio over rest.
+void streetModelAfterMove (benchmark::State& state)
+{
+    const double sampleRate = 48000.0;
+    const int blockSize = 512;
+    const auto set = (street::InstructionSet) state.range (0);
+    if (! canRunOrSkip (state, set))
+        return;
+
+    const ScopedFlushDenormals flush;
+    std::vector<float> source[2];
+    fillWithOneSecondOfNoise (source, sampleRate);
+
+    Runner runner (set, sampleRate, 16.0, 2, blockSize, source);
+    const auto blocksFor = [&] (double seconds) { return (int) (seconds * sampleRate / blockSize); };
+    const int glideBlocks = blocksFor (1.5);
+    const int creepBlocks = blocksFor (4.4) - glideBlocks;
+    const int settleBlocks = blocksFor (5.0) - glideBlocks - creepBlocks;
+    const int restBlocks = blocksFor (1.0);
+    double glideSeconds = 0.0, creepSeconds = 0.0, restSeconds = 0.0;
+
+    for (auto _ : state)
+    {
+        runner.model.snapToDistance (16.0);
+        runner.model.setTargetDistanceMetres (40.0);
+        const double glide = runner.run (glideBlocks, false);
+        creepSeconds += runner.run (creepBlocks, false);
+        runner.run (settleBlocks, false);
+        restSeconds += runner.run (restBlocks, false);
+        glideSeconds += glide;
+        state.SetIterationTime (glide);
+    }
+
+    const auto framesOf = [&] (int blocks) { return (double) state.iterations() * blocks * blockSize; };
+    const double glideNs = glideSeconds * 1e9 / framesOf (glideBlocks);
+    const double creepNs = creepSeconds * 1e9 / framesOf (creepBlocks);
+    const double restNs = restSeconds * 1e9 / framesOf (restBlocks);
+    state.counters["glide_ns_per_frame"] = glideNs;
+    state.counters["creep_ns_per_frame"] = creepNs;
+    state.counters["rest_ns_per_frame"] = restNs;
+    state.counters["glide_ratio"] = glideNs / restNs;
+    state.counters["creep_ratio"] = creepNs / restNs;
+}
+
+BENCHMARK (streetModelAfterMove)->ArgNames ({ "set" })->Arg (sse2)->Arg (avx2)->UseManualTime();
+
+// One control tick's design while the distance glides (StreetModel::designFor at 48 kHz over
+// distances from 16 to 40 m), the part of the seconds after a move that comes with every tick
+// whatever the signal path does. Counter: ns_per_frame, its cost spread over the 32 samples of
+// a control period, to set beside rest_ns_per_frame above.
+void streetModelDesignPerTick (benchmark::State& state)
+{
+    StreetModel model;
+    model.prepare (48000.0);
+    double distance = 16.0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize (model.designFor (distance));
+        distance = distance < 40.0 ? distance * 1.0001 : 16.0;
+    }
+    state.counters["ns_per_frame"] = benchmark::Counter ((double) state.iterations() * StreetModel::controlPeriod, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK (streetModelDesignPerTick);
 } // namespace
 
 BENCHMARK_MAIN();

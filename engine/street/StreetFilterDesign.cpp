@@ -1,21 +1,22 @@
 // Design of the street model's filters and kernels, in double precision; the signal path
 // reads the results rounded to float.
 #include "StreetConstants.h"
+#include "StreetDesignRate.h"
 #include "StreetFlutterDesign.h"
 #include "StreetModel.h"
 
 #include <algorithm>
 #include <complex>
 
+double street::prewarp (double frequencyHz, double sampleRate)
+{
+    return std::tan (pi * frequencyHz / sampleRate);
+}
+
 namespace
 {
+using street::prewarp;
 using street::twoPi;
-
-// tan (pi f / fs): a frequency prewarped for the bilinear transform.
-double prewarp (double frequencyHz, double sampleRate)
-{
-    return std::tan (street::pi * frequencyHz / sampleRate);
-}
 
 // 2 pi f / fs, a frequency in radians per sample.
 double radiansPerSample (double frequencyHz, double sampleRate)
@@ -35,11 +36,11 @@ FirstOrderShelf bilinearShelf (double k, double lowGain, double highGain)
     return { (lowGain * k + highGain) / (k + 1.0), (lowGain * k - highGain) / (k + 1.0), (k - 1.0) / (k + 1.0) };
 }
 
-// A low shelf with gainDb at 0 Hz and 0 dB at the Nyquist frequency, rounded for the signal
-// path.
-void designLowShelf (float* coefficients, double cornerHz, double sampleRate, double gainDb)
+// A low shelf with gainDb at 0 Hz and 0 dB at the Nyquist frequency (its corner prewarped
+// to k), rounded for the signal path.
+void designLowShelf (float* coefficients, double k, double gainDb)
 {
-    const FirstOrderShelf shelf = bilinearShelf (prewarp (cornerHz, sampleRate), std::pow (10.0, gainDb / 20.0), 1.0);
+    const FirstOrderShelf shelf = bilinearShelf (k, std::pow (10.0, gainDb / 20.0), 1.0);
     coefficients[0] = (float) shelf.b0;
     coefficients[1] = (float) shelf.b1;
     coefficients[2] = (float) shelf.a1;
@@ -61,8 +62,8 @@ StreetDesign StreetModel::designFor (double distance) const
     design.pathDamping[2] = (float) (1.0 - targets.wallPole[0]);
     design.pathDamping[3] = (float) (1.0 - targets.wallPole[1]);
 
-    designLowShelf (design.bassShelf, 73.0, sampleRate, targets.bassShelfDb);
-    designLowShelf (design.lowMidShelf, 399.0, sampleRate, targets.lowMidShelfDb);
+    designLowShelf (design.bassShelf, designRate.bassShelfK, targets.bassShelfDb);
+    designLowShelf (design.lowMidShelf, designRate.lowMidShelfK, targets.lowMidShelfDb);
     return design;
 }
 

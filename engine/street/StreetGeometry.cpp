@@ -1,5 +1,6 @@
 // The street's geometry for one distance, and the per-distance targets of the signal path.
 #include "StreetConstants.h"
+#include "StreetDesignRate.h"
 #include "StreetModel.h"
 
 #include <algorithm>
@@ -87,15 +88,28 @@ StreetGeometry StreetModel::computeGeometry (double distance)
     return geometryAt (street::clampDistance (distance));
 }
 
-double StreetModel::airAbsorptionPole (double pathMetres, double sampleRate)
+street::DesignRate street::designRateFor (double sampleRate)
+{
+    DesignRate rate;
+    rate.sampleRate = sampleRate;
+    if (sampleRate < 2.0 * airDesignHz)
+        rate.airNyquistAttenuation = air.attenuationAt (0.5 * sampleRate);
+    else
+        rate.airCosOmega = std::cos (street::twoPi * airDesignHz / sampleRate);
+    rate.bassShelfK = prewarp (73.0, sampleRate);
+    rate.lowMidShelfK = prewarp (399.0, sampleRate);
+    return rate;
+}
+
+double street::airStagePole (double pathMetres, const DesignRate& rate)
 {
     // Below 16 kHz, 8 kHz lies above the Nyquist frequency and would alias onto a low
     // frequency, where the stage would take off the whole 8 kHz absorption: next to 8000 / n
     // Hz it would silence the path. There the stage takes off the absorption of the highest
     // frequency the rate carries, at that frequency.
-    if (sampleRate < 2.0 * airDesignHz)
+    if (rate.sampleRate < 2.0 * airDesignHz)
     {
-        const double nyquistMagnitude = std::pow (10.0, -air.attenuationAt (0.5 * sampleRate) * pathMetres / 40.0);
+        const double nyquistMagnitude = std::pow (10.0, -rate.airNyquistAttenuation * pathMetres / 40.0);
         // A one-pole's magnitude at the Nyquist frequency is (1 - p) / (1 + p).
         return nyquistMagnitude < 1.0 ? (1.0 - nyquistMagnitude) / (1.0 + nyquistMagnitude) : 0.0;
     }
@@ -108,12 +122,16 @@ double StreetModel::airAbsorptionPole (double pathMetres, double sampleRate)
     // The root inside the unit circle of (1 - G) p^2 - 2 (1 - G cos w) p + (1 - G) = 0, which
     // makes the one-pole's power response at 8 kHz equal to G.
     const double powerGain = stageMagnitude * stageMagnitude;
-    const double omega = street::twoPi * airDesignHz / sampleRate;
-    const double b = 1.0 - powerGain * std::cos (omega);
+    const double b = 1.0 - powerGain * rate.airCosOmega;
     const double a = 1.0 - powerGain;
     const double pole = (b - std::sqrt (std::max (b * b - a * a, 0.0))) / a;
     // The root reaches 1 only where nothing is left to model (G = 0, a path of many km).
     return pole < 1.0 ? pole : 0.0;
+}
+
+double StreetModel::airAbsorptionPole (double pathMetres, double sampleRate)
+{
+    return street::airStagePole (pathMetres, street::designRateFor (sampleRate));
 }
 
 namespace
@@ -155,11 +173,11 @@ StreetTargets StreetModel::computeTargets (double distance) const
         const double theta = (wallAngle[k] / (pi / 2.0) + 1.0) * 0.25 * pi;
         t.wallLeft[k] = (float) std::cos (theta);
         t.wallRight[k] = (float) std::sin (theta);
-        t.wallPole[k] = airAbsorptionPole (wallPath[k], fs);
+        t.wallPole[k] = street::airStagePole (wallPath[k], designRate);
     }
 
-    t.directPole = airAbsorptionPole (g.direct, fs);
-    t.groundPole = airAbsorptionPole (g.ground, fs);
+    t.directPole = street::airStagePole (g.direct, designRate);
+    t.groundPole = street::airStagePole (g.ground, designRate);
 
     // -6 dB at 8 m, 3 dB more for every doubling of the distance, on the stored direct gain.
     t.flutterSend = (float) (std::pow (10.0, -(6.0 - 3.0 * std::log2 (dc / 8.0)) / 20.0) * (double) t.directGain * 6.046704);

@@ -56,6 +56,7 @@ void StreetModel::prepare (double newSampleRate)
     const double fs = newSampleRate;
     sampleRate = fs;
     glideStep = -std::expm1 (-controlPeriod / (fs * 0.15));
+    designRate = street::designRateFor (fs);
 
     signal.groundKernelHalf = std::max (1, (int) std::floor (fs * 0.0001));
     makeGaussianKernel (signal.groundKernel, 4000.0, signal.groundKernelHalf, fs);

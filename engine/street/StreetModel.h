@@ -2,6 +2,7 @@
 
 #include "StreetConstants.h"
 #include "StreetDesignCache.h"
+#include "StreetDesignRate.h"
 #include "StreetInstructionSet.h"
 #include "StreetRecords.h"
 #include "StreetSignalState.h"
@@ -116,6 +117,7 @@ private:
     double targetDistance = 16.0;
     double logDistance = 2.772588722239781; // ln 16
     double glideStep = 0.0;                  // of nextLogDistance, for sampleRate
+    street::DesignRate designRate;           // what the design takes from sampleRate alone
     int controlPhase = 0;
     uint64_t designsApplied = 0; // counts applyDesign calls, so that a cache sees another's
 
