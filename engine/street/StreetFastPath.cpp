@@ -100,26 +100,19 @@ void StreetModel::processFast (street::InstructionSet set, float* const* channel
         return cache.ticksChangeNothing (designsApplied, logDistance, nextLogDistance (cache.logOf (targetDistance)));
     };
 
-    // At rest a tick changes nothing, so none runs: not those a span runs on over, nor those
-    // at the starts of spans and blocks. The rings' limits change only at a tick.
     StreetSpan span {};
-    int kernelSpan = 0;
-    bool limitsKnown = false;
+    int kernelSpan = street::longestKernelSpan (signal);
+    span.groundWriteAhead = groundWriteAhead (signal);
     bool steady = ticksChangeNothing();
 
     for (int p = 0; p < numSamples;)
     {
-        if (controlPhase == 0 && ! steady)
+        if (controlPhase == 0)
         {
             tick (cache);
-            limitsKnown = false;
-            steady = ticksChangeNothing();
-        }
-        if (! limitsKnown)
-        {
             kernelSpan = street::longestKernelSpan (signal);
             span.groundWriteAhead = groundWriteAhead (signal);
-            limitsKnown = true;
+            steady = ticksChangeNothing();
         }
 
         const int rest = numSamples - p;
