@@ -165,6 +165,13 @@ BENCHMARK (streetModelProcess)
     ->ArgsProduct ({ { 44100, 48000, 96000 }, { 2 }, { 512 }, { 0 }, { sse2, avx2 }, { 8, 16, 40, 80 } })
     ->UseManualTime();
 
+// At rest at the parameter's default, host blocks from 64 up: what each block and span costs
+// beyond its samples (blocks of 512 are in the list above).
+BENCHMARK (streetModelProcess)
+    ->ArgNames ({ "rate", "inputs", "block", "glide", "set", "metres" })
+    ->ArgsProduct ({ { 48000 }, { 2 }, { 64, 128, 256, 4096 }, { 0 }, { sse2, avx2 }, { 16 } })
+    ->UseManualTime();
+
 // Mono input at 48 kHz.
 BENCHMARK (streetModelProcess)
     ->ArgNames ({ "rate", "inputs", "block", "glide", "set", "metres" })
