@@ -10,4 +10,5 @@ apt-get install -y -q --no-install-recommends \
     libgtest-dev googletest libgmock-dev libbenchmark-dev libexpat1-dev \
     fonts-dejavu-core xvfb xauth xdotool \
     lv2-dev lilv-utils \
-    sox imagemagick librsvg2-bin python3 lld bindfs strace
+    sox imagemagick librsvg2-bin python3 lld bindfs strace \
+    clang-format-19
