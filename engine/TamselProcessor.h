@@ -13,7 +13,7 @@ class TamselProcessor : public juce::AudioProcessor
 public:
     // Makes the processor's editor. The plug-in gives one that makes the face; programs
     // without a window give none, and the processor then has no editor.
-    using EditorFactory = std::function<juce::AudioProcessorEditor* (TamselProcessor&)>;
+    using EditorFactory = std::function<juce::AudioProcessorEditor*(TamselProcessor&)>;
 
     explicit TamselProcessor (EditorFactory editorFactory = {});
 

@@ -70,7 +70,12 @@ XmlVerdict checkStateXml (const char* bytes, size_t numBytes, const XmlLimits& l
 
     // No '<' may stand in a tag or a quoted value, so every '<' is met in text: the tags
     // counted are all that any reading of the text can find.
-    enum { inText, inTag, inValue } state = inText;
+    enum
+    {
+        inText,
+        inTag,
+        inValue
+    } state = inText;
     char quote = 0;
     auto endTag = false;
     int depth = 0, names = 0, attributes = 0, references = 0;

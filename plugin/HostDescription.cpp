@@ -3,7 +3,7 @@
 
 // The wrapper's own defaults for settings that the build does not define.
 #ifndef JucePlugin_AAXDisableAudioSuite
- #define JucePlugin_AAXDisableAudioSuite 0
+#define JucePlugin_AAXDisableAudioSuite 0
 #endif
 
 namespace tamsel::host
@@ -90,9 +90,9 @@ ComponentDescription describeComponent (const juce::AudioProcessor& processor,
     component.inputStemFormat = stemFormatFor (input);
     component.outputStemFormat = stemFormatFor (output);
     component.nativePluginId = processor.getAAXPluginIDForMainBusConfig (input, output, false);
-   #if ! JucePlugin_AAXDisableAudioSuite
+#if ! JucePlugin_AAXDisableAudioSuite
     component.audioSuitePluginId = processor.getAAXPluginIDForMainBusConfig (input, output, true);
-   #endif
+#endif
     component.manufacturerId = JucePlugin_AAXManufacturerCode;
     component.productId = JucePlugin_AAXProductId;
     component.canBypass = ! JucePlugin_AAXDisableBypass;
@@ -198,9 +198,9 @@ HostDescription describeForAax (const ProcessorFactory& makeProcessor)
 
         description.category = (uint32_t) JucePlugin_AAXCategory;
         description.numMeters = countMeters (*processor);
-       #ifdef JucePlugin_AAXPageTableFile
+#ifdef JucePlugin_AAXPageTableFile
         description.pageTableFile = JucePlugin_AAXPageTableFile;
-       #endif
+#endif
 
         const auto hasInputs = processor->getBusCount (true) > 0;
         const auto hasOutputs = processor->getBusCount (false) > 0;
@@ -243,13 +243,12 @@ HostDescription describeForAax (const ProcessorFactory& makeProcessor)
 
 HostDescription describeTamselForAax()
 {
-    return describeForAax ([]
-                           {
-                               juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_AAX);
-                               std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
-                               juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-                               return processor;
-                           });
+    return describeForAax ([] {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_AAX);
+        std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        return processor;
+    });
 }
 
 juce::String fourCharCode (int32_t code)

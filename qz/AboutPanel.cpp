@@ -4,8 +4,8 @@ namespace qz
 {
 namespace
 {
-    constexpr int columnMaxWidth = 300;
-    constexpr int blockHeight = 166;
+constexpr int columnMaxWidth = 300;
+constexpr int blockHeight = 166;
 } // namespace
 
 EditorBase::AboutPanel::AboutPanel (const ProductIdentity& identity)
@@ -37,8 +37,7 @@ EditorBase::AboutPanel::AboutPanel (const ProductIdentity& identity)
     closeButton.onClick = [this] { setVisible (false); };
 
     // Only ever the https page of the identity settings; the outcome is not reported.
-    webButton.onClick = [this]
-    {
+    webButton.onClick = [this] {
         const auto page = getMakerWebPage();
 
         if (page.getScheme() == "https" && openWebPage != nullptr)

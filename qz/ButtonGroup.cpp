@@ -8,7 +8,7 @@ namespace qz
 int nextRadioGroupId()
 {
     // Process-wide and never reset: groups of different editors must not share an ID.
-    static std::atomic<int> nextId{0x9B00};
+    static std::atomic<int> nextId { 0x9B00 };
     return nextId.fetch_add (1);
 }
 
@@ -48,15 +48,13 @@ ButtonGroup::ButtonGroup (juce::AudioProcessorValueTreeState& state, const juce:
             edges |= juce::Button::ConnectedOnLeft;
 
         button->setConnectedEdges (edges);
-        button->onClick = [this, i]
-        { onChoiceClick (i); };
+        button->onClick = [this, i] { onChoiceClick (i); };
         addAndMakeVisible (button);
     }
 
     attachment = std::make_unique<juce::ParameterAttachment> (
         *parameter,
-        [this] (float plainValue)
-        { onChoiceParameterChange (plainValue); },
+        [this] (float plainValue) { onChoiceParameterChange (plainValue); },
         state.undoManager);
     attachment->sendInitialUpdate();
 }
@@ -118,7 +116,7 @@ void ButtonGroup::resized()
 void ButtonGroup::onChoiceClick (int choiceIndex)
 {
     if (attachment != nullptr && buttons[choiceIndex]->getToggleState())
-        attachment->setValueAsCompleteGesture ((float)choiceIndex);
+        attachment->setValueAsCompleteGesture ((float) choiceIndex);
 }
 
 void ButtonGroup::onChoiceParameterChange (float plainValue)

@@ -7,11 +7,11 @@ namespace qz
 namespace
 {
     // Design-pixel lengths become window pixels rounded from a single-precision product.
-    int scaled (float designPixels, float designScale) { return juce::roundToInt (designPixels * designScale); }
+int scaled (float designPixels, float designScale) { return juce::roundToInt (designPixels * designScale); }
 
     // How long a size must stay before the panel is kept at it: longer than the gaps
     // between the sizes of a live resize, short enough to go unnoticed after one.
-    constexpr int settleMilliseconds = 250;
+constexpr int settleMilliseconds = 250;
 } // namespace
 
 EditorBase::EditorBase (juce::AudioProcessor& p, const ProductIdentity& productIdentity, const ArtSource& artSource,
@@ -157,10 +157,10 @@ bool EditorBase::hasPanelArt() const
 
 namespace
 {
-    bool holdsRectangle (const juce::var& value)
-    {
-        return value.isArray() && value.size() >= 4;
-    }
+bool holdsRectangle (const juce::var& value)
+{
+    return value.isArray() && value.size() >= 4;
+}
 } // namespace
 
 juce::Rectangle<int> EditorBase::getContentBounds() const

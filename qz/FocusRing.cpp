@@ -5,7 +5,7 @@ namespace qz
 {
 namespace
 {
-    constexpr float ringThickness = 1.5f;
+constexpr float ringThickness = 1.5f;
 }
 
 juce::Rectangle<float> getFocusRingArea (juce::Rectangle<float> area)

@@ -5,12 +5,12 @@ namespace qz
 namespace
 {
     // The keys that juce::Slider steps its value with: the four arrows, no modifier.
-    bool isStepKey (const juce::KeyPress& key)
-    {
-        return ! key.getModifiers().isAnyModifierKeyDown()
-               && (key == juce::KeyPress::upKey || key == juce::KeyPress::downKey
-                   || key == juce::KeyPress::leftKey || key == juce::KeyPress::rightKey);
-    }
+bool isStepKey (const juce::KeyPress& key)
+{
+    return ! key.getModifiers().isAnyModifierKeyDown()
+           && (key == juce::KeyPress::upKey || key == juce::KeyPress::downKey
+               || key == juce::KeyPress::leftKey || key == juce::KeyPress::rightKey);
+}
 } // namespace
 
 bool GestureSlider::keyPressed (const juce::KeyPress& key)

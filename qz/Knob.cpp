@@ -6,10 +6,10 @@ namespace qz
 {
 namespace
 {
-    constexpr int textBoxWidth = 72;
-    constexpr int textBoxHeight = 18;
-    constexpr float radiansPerDegree = 0.017453292f;
-    constexpr float fullTurnRadians = 6.2831855f;
+constexpr int textBoxWidth = 72;
+constexpr int textBoxHeight = 18;
+constexpr float radiansPerDegree = 0.017453292f;
+constexpr float fullTurnRadians = 6.2831855f;
 } // namespace
 
 Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& paramID, const juce::String& name)

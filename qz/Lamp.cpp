@@ -17,14 +17,14 @@ juce::Colour colourForState (int state)
 {
     switch (state)
     {
-    case 0:
-        return Palette::outline;
-    case 1:
-        return Palette::warn;
-    case 2:
-        return Palette::good;
-    default:
-        return Palette::accent;
+        case 0:
+            return Palette::outline;
+        case 1:
+            return Palette::warn;
+        case 2:
+            return Palette::good;
+        default:
+            return Palette::accent;
     }
 }
 } // namespace

@@ -48,16 +48,16 @@ void Lane::setValue (float value, const juce::String& spokenText)
 
 void Lane::setMarker (int index, float markerPosition, juce::Colour colour, const juce::String& label)
 {
-    if (!juce::isPositiveAndBelow (index, numMarkers))
+    if (! juce::isPositiveAndBelow (index, numMarkers))
         return;
 
-    markers[(size_t)index] = {juce::jlimit (0.0f, 1.0f, markerPosition), colour, label, true};
+    markers[(size_t) index] = { juce::jlimit (0.0f, 1.0f, markerPosition), colour, label, true };
     repaint();
 }
 
 void Lane::clearMarkers()
 {
-    markers.fill (Marker{});
+    markers.fill (Marker {});
     repaint();
 }
 
@@ -90,7 +90,7 @@ void Lane::paint (juce::Graphics& g)
 
     for (const auto& marker : markers)
     {
-        if (!marker.shown)
+        if (! marker.shown)
             continue;
 
         g.setColour (marker.colour);

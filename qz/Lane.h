@@ -62,7 +62,7 @@ private:
     float position = 0.0f;
     bool bipolar = false;
     juce::Colour fillColour;
-    std::array<Marker, numMarkers> markers{};
+    std::array<Marker, numMarkers> markers {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Lane)
 };

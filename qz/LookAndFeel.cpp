@@ -7,59 +7,59 @@ namespace qz
 {
 namespace
 {
-    bool hasAnyScale (const ArtImage* image) { return image != nullptr && image->maxScale > 0; }
+bool hasAnyScale (const ArtImage* image) { return image != nullptr && image->maxScale > 0; }
 
-    float imageScaleOf (const Skin& skin, juce::Graphics& g) { return skin.getImageScale (g); }
+float imageScaleOf (const Skin& skin, juce::Graphics& g) { return skin.getImageScale (g); }
 
     // How far inside the knob body's rim its pointer starts.
-    constexpr float pointerInset = 4.0f;
+constexpr float pointerInset = 4.0f;
 
-    bool isTextBoxBeingEdited (const juce::Slider& slider)
-    {
-        for (auto* child : slider.getChildren())
-            if (auto* textBox = dynamic_cast<const juce::Label*> (child); textBox != nullptr && textBox->isBeingEdited())
-                return true;
+bool isTextBoxBeingEdited (const juce::Slider& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* textBox = dynamic_cast<const juce::Label*> (child); textBox != nullptr && textBox->isBeingEdited())
+            return true;
 
-        return false;
-    }
+    return false;
+}
 
     // A slider's text box that keeps the framework's look while it is edited: JUCE's
     // editor would take an opaque black background (the box's transparent one at full
     // alpha), its default selection colour and left-aligned text. Like JUCE's own box it
     // leaves the wheel and accessibility to the slider.
-    class SliderTextBox : public juce::Label
+class SliderTextBox : public juce::Label
+{
+public:
+    SliderTextBox()
     {
-    public:
-        SliderTextBox()
-        {
             // The label hands its editing colours to the editor over these.
-            setColour (juce::Label::backgroundWhenEditingColourId, Palette::panel);
-            setColour (juce::Label::textWhenEditingColourId, Palette::text);
-            setColour (juce::Label::outlineWhenEditingColourId, Palette::accent);
-            setColour (juce::TextEditor::backgroundColourId, Palette::panel);
-            setColour (juce::TextEditor::textColourId, Palette::text);
-            setColour (juce::TextEditor::highlightColourId, Palette::accentDeep);
-            setColour (juce::TextEditor::highlightedTextColourId, Palette::text);
-            setColour (juce::TextEditor::outlineColourId, Palette::outline);
-            setColour (juce::TextEditor::focusedOutlineColourId, Palette::accent);
-            setColour (juce::CaretComponent::caretColourId, Palette::accent);
-        }
+        setColour (juce::Label::backgroundWhenEditingColourId, Palette::panel);
+        setColour (juce::Label::textWhenEditingColourId, Palette::text);
+        setColour (juce::Label::outlineWhenEditingColourId, Palette::accent);
+        setColour (juce::TextEditor::backgroundColourId, Palette::panel);
+        setColour (juce::TextEditor::textColourId, Palette::text);
+        setColour (juce::TextEditor::highlightColourId, Palette::accentDeep);
+        setColour (juce::TextEditor::highlightedTextColourId, Palette::text);
+        setColour (juce::TextEditor::outlineColourId, Palette::outline);
+        setColour (juce::TextEditor::focusedOutlineColourId, Palette::accent);
+        setColour (juce::CaretComponent::caretColourId, Palette::accent);
+    }
 
-        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
 
-        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
-        {
-            return createIgnoredAccessibilityHandler (*this);
-        }
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return createIgnoredAccessibilityHandler (*this);
+    }
 
-    protected:
-        juce::TextEditor* createEditorComponent() override
-        {
-            auto* textEditor = juce::Label::createEditorComponent();
-            textEditor->setJustification (getJustificationType());
-            return textEditor;
-        }
-    };
+protected:
+    juce::TextEditor* createEditorComponent() override
+    {
+        auto* textEditor = juce::Label::createEditorComponent();
+        textEditor->setJustification (getJustificationType());
+        return textEditor;
+    }
+};
 } // namespace
 
 LookAndFeel::LookAndFeel()

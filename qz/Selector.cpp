@@ -57,7 +57,7 @@ void Selector::mouseDown (const juce::MouseEvent& e)
 {
     const auto numItems = getNumItems();
 
-    if (clickMode == 1 && !e.mods.isRightButtonDown() && numItems > 0)
+    if (clickMode == 1 && ! e.mods.isRightButtonDown() && numItems > 0)
     {
         // Synchronous, so the listeners have run when the press returns; -1 (nothing
         // selected) steps to the first item.

@@ -36,7 +36,7 @@ private:
     ArtImage* findArt() const;
 
     Skin* skin = nullptr;
-    juce::String artName{"selector"};
+    juce::String artName { "selector" };
     int clickMode = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Selector)

@@ -35,8 +35,7 @@ void checkText (benchmark::State& state, tamsel::test::CostClass costClass)
     state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) block.getSize());
 }
 
-const bool registered = []
-{
+const bool registered = [] {
     for (const auto& [name, costClass] : tamsel::test::allCostClasses())
     {
         benchmark::RegisterBenchmark ((std::string ("StateLoadSaveReload/") + name).c_str(),

@@ -95,8 +95,7 @@ void StreetModel::processFast (street::InstructionSet set, float* const* channel
     const StreetSpanKernel kernel = spanKernelFor (set);
     const float* rightInput = numInputChannels > 1 ? channels[1] : channels[0];
     auto& cache = designCache;
-    const auto ticksChangeNothing = [&]
-    {
+    const auto ticksChangeNothing = [&] {
         return cache.ticksChangeNothing (designsApplied, logDistance, nextLogDistance (cache.logOf (targetDistance)));
     };
 

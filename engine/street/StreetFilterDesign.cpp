@@ -176,8 +176,7 @@ bool meetsFlutterDecayTargets (const FlutterLoopFilter& f, double loopSeconds, d
     if (! (zeroHzGain < 1.0 && nyquistGain <= zeroHzGain))
         return false;
 
-    const auto within = [&] (double frequencyHz, double target, const double (&ratio)[2])
-    {
+    const auto within = [&] (double frequencyHz, double target, const double (&ratio)[2]) {
         const double r = flutterDecaySeconds (f, loopSeconds, frequencyHz, sampleRate) / target;
         return r >= ratio[0] && r <= ratio[1];
     };

@@ -170,7 +170,10 @@ struct FreshDesigns
 {
     double logOf (double distance) { return std::log (distance); }
     template <typename DesignFor>
-    StreetDesign designAt (double logDistance, double, uint64_t, DesignFor&& designFor) { return designFor (std::exp (logDistance)); }
+    StreetDesign designAt (double logDistance, double, uint64_t, DesignFor&& designFor)
+    {
+        return designFor (std::exp (logDistance));
+    }
 };
 } // namespace
 

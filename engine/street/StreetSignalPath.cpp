@@ -30,8 +30,7 @@ inline Stereo convolveHistoryPair (const std::vector<float>& kernel, const std::
     const auto taps = (int) kernel.size();
     const float* left = histories[0].data();
     const float* right = histories[1].data();
-    return street::convolveTaps (Stereo { 0.0f, 0.0f }, kernel.data(), taps, [=] (int j)
-    {
+    return street::convolveTaps (Stereo { 0.0f, 0.0f }, kernel.data(), taps, [=] (int j) {
         const int index = street::historyIndex (newest, j, taps);
         return Stereo { left[index], right[index] };
     });
@@ -127,7 +126,10 @@ float shelve (SignalState& s, int c, float x)
 {
     street::ShelfChain<float> shelves { { s.bassShelf[0], s.bassShelf[1], s.bassShelf[2] },
                                         { s.lowMidShelf[0], s.lowMidShelf[1], s.lowMidShelf[2] },
-                                        s.bassShelfX1[c], s.bassShelfY1[c], s.lowMidShelfX1[c], s.lowMidShelfY1[c] };
+                                        s.bassShelfX1[c],
+                                        s.bassShelfY1[c],
+                                        s.lowMidShelfX1[c],
+                                        s.lowMidShelfY1[c] };
     const float y = shelves.run (x);
     s.bassShelfX1[c] = shelves.bassX1;
     s.bassShelfY1[c] = shelves.bassY1;

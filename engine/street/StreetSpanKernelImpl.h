@@ -33,6 +33,13 @@ struct SpanKernel : SpanRecursions<W>
     using Lagrange = typename Rings::Lagrange;
     using DampedPaths = typename Recursions::DampedPaths;
     using FlutterFilters = typename Recursions::FlutterFilters;
+    using Rings::convolve;
+    using Rings::copyFromRing;
+    using Rings::copyToRing;
+    using Rings::groupSamples;
+    using Rings::maxLinear;
+    using Rings::pushHistory;
+    using Rings::unrollHistory;
     using Vectors::copySamples;
     using Vectors::load;
     using Vectors::maxSamples;
@@ -42,13 +49,6 @@ struct SpanKernel : SpanRecursions<W>
     using Vectors::store;
     using Vectors::transpose;
     using Vectors::transposeRows;
-    using Rings::convolve;
-    using Rings::copyFromRing;
-    using Rings::copyToRing;
-    using Rings::groupSamples;
-    using Rings::maxLinear;
-    using Rings::pushHistory;
-    using Rings::unrollHistory;
 
     // The sample's position in the control period and a target at that position, as
     // (current - previous) * t + previous in every lane.

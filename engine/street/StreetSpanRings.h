@@ -116,8 +116,7 @@ struct SpanRings : SpanVectors<W>
         for (int n = 0; n < numSamples; n += groupSamples)
         {
             const float* newest = linear + taps - 1 + n;
-            const Group sum = street::convolveTaps (zero, kernel, taps, [newest] (int j)
-            {
+            const Group sum = street::convolveTaps (zero, kernel, taps, [newest] (int j) {
                 Group aged;
                 for (int v = 0; v < sumGroup; ++v)
                     aged.v[v] = load (newest + v * W - j);

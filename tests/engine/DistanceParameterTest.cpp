@@ -55,11 +55,13 @@ TEST_F (DistanceParameterTest, DefaultIsSixteenMetres)
 
 TEST_F (DistanceParameterTest, WorkedValues)
 {
+    // clang-format off
     const WorkedValue rows[] = { { 0.0f, 8.0f, "8.0 m" },        { 0.01f, 8.186f, "8.2 m" },
                                  { 0.0945f, 9.9447f, "9.9 m" },  { 0.1f, 10.071f, "10 m" },
                                  { 0.2f, 12.679f, "13 m" },      { 0.30103f, 16.0f, "16 m" },
                                  { 0.5f, 25.298f, "25 m" },      { 0.75f, 44.987f, "45 m" },
                                  { 1.0f, 80.0f, "80 m" } };
+    // clang-format on
 
     for (const auto& row : rows)
     {
@@ -103,18 +105,16 @@ TEST_F (DistanceParameterTest, NotANumberFromAnyPathIsEightMetres)
 
     const Row rows[] = {
         // As JUCE's AAX wrapper passes a host's value on.
-        { "setValueThenListeners", [nan] (juce::AudioParameterFloat& p)
-          {
-              static_cast<juce::AudioProcessorParameter&> (p).setValue (nan);
-              p.sendValueChangedMessageToListeners (nan);
-          } },
+        { "setValueThenListeners", [nan] (juce::AudioParameterFloat& p) {
+             static_cast<juce::AudioProcessorParameter&> (p).setValue (nan);
+             p.sendValueChangedMessageToListeners (nan);
+         } },
         { "setValueNotifyingHost", [nan] (juce::AudioParameterFloat& p) { p.setValueNotifyingHost (nan); } },
-        { "gesture", [nan] (juce::AudioParameterFloat& p)
-          {
-              p.beginChangeGesture();
-              p.setValueNotifyingHost (nan);
-              p.endChangeGesture();
-          } },
+        { "gesture", [nan] (juce::AudioParameterFloat& p) {
+             p.beginChangeGesture();
+             p.setValueNotifyingHost (nan);
+             p.endChangeGesture();
+         } },
         { "metres", [nan] (juce::AudioParameterFloat& p) { p = nan; } },
         { "negativeNaN", [nan] (juce::AudioParameterFloat& p) { p.setValueNotifyingHost (-nan); } },
     };
@@ -188,7 +188,9 @@ TEST_F (DistanceParameterTest, TypedText)
                          { "80", 80.0f, 80.0f },
                          { "5", 5.0f, 8.0f },
                          { "200", 200.0f, 80.0f },
-                         { "\xe2\x88\x92" "20", 20.0f, 20.0f }, // U+2212 minus sign
+                         { "\xe2\x88\x92"
+                           "20",
+                           20.0f, 20.0f }, // U+2212 minus sign
                          { "-20", 20.0f, 20.0f },
                          { "1e2", 12.0f, 12.0f },
                          { "12,5", 125.0f, 80.0f },

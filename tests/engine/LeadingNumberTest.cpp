@@ -100,8 +100,7 @@ TEST (LeadingNumber, AgreesWithJuceOnOrdinaryText)
     constexpr uint32_t seed = 1612;
     std::mt19937 random (seed);
     const auto pick = [&] (int n) { return (int) std::uniform_int_distribution<int> (0, n - 1) (random); };
-    const auto digits = [&] (int count)
-    {
+    const auto digits = [&] (int count) {
         std::string text;
         for (int i = 0; i < count; ++i)
             text.push_back ((char) ('0' + pick (10)));

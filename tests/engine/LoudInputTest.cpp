@@ -109,8 +109,7 @@ TEST_P (LoudInput, StaysFiniteAndRingsOut)
 }
 
 INSTANTIATE_TEST_SUITE_P (Processor, LoudInput, testing::ValuesIn (loudRows()),
-                          [] (const auto& row)
-                          {
+                          [] (const auto& row) {
                               return std::string (row.param.pattern.name) + "At" + std::to_string ((int) row.param.metres) + "mAnd"
                                      + std::to_string ((int) row.param.sampleRate) + "Hz";
                           });

@@ -8,7 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #if defined(__x86_64__) || defined(__i386__)
- #include <xmmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 using namespace tamsel::test;

@@ -44,11 +44,10 @@ TEST (ProcessorAnswers, EditorComesFromTheFactoryItWasGiven)
     EXPECT_EQ (withoutFactory.createEditor(), nullptr);
 
     TamselProcessor* madeFor = nullptr;
-    TamselProcessor withFactory ([&madeFor] (TamselProcessor& processor) -> juce::AudioProcessorEditor*
-                                 {
-                                     madeFor = &processor;
-                                     return new BlankEditor (processor);
-                                 });
+    TamselProcessor withFactory ([&madeFor] (TamselProcessor& processor) -> juce::AudioProcessorEditor* {
+        madeFor = &processor;
+        return new BlankEditor (processor);
+    });
     EXPECT_TRUE (withFactory.hasEditor());
     std::unique_ptr<juce::AudioProcessorEditor> editor (withFactory.createEditor());
     EXPECT_NE (dynamic_cast<BlankEditor*> (editor.get()), nullptr);

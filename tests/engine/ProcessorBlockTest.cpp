@@ -215,8 +215,7 @@ TEST_P (MeterRate, BlockTimeIsToldAtThePreparedRate)
 
 INSTANTIATE_TEST_SUITE_P (ProcessorBlock, MeterRate,
                           testing::Combine (testing::ValuesIn (meterRateCases), testing::Values (Path::processed, Path::bypassed)),
-                          [] (const auto& row)
-                          {
+                          [] (const auto& row) {
                               return std::string (std::get<0> (row.param).name)
                                      + (std::get<1> (row.param) == Path::processed ? "Processed" : "Bypassed");
                           });

@@ -148,8 +148,7 @@ Expectation expectedOutcome (const juce::MemoryBlock& block)
     if (size <= 8 || size > tamsel::state::maximumStateBlockBytes)
         return { Expectation::unchanged };
 
-    const auto word = [bytes] (int offset)
-    { return (uint32_t) bytes[offset] | (uint32_t) bytes[offset + 1] << 8 | (uint32_t) bytes[offset + 2] << 16 | (uint32_t) bytes[offset + 3] << 24; };
+    const auto word = [bytes] (int offset) { return (uint32_t) bytes[offset] | (uint32_t) bytes[offset + 1] << 8 | (uint32_t) bytes[offset + 2] << 16 | (uint32_t) bytes[offset + 3] << 24; };
 
     const auto length = (int32_t) word (4);
 
@@ -342,7 +341,7 @@ private:
     std::string randomValueText()
     {
         static const std::string words[] = { "nan", "NaN", "-nan", "inf", "-inf", "Infinity", "1e999", "-1e999",
-                                              "1e300", "3.4e38", "1e39", "1e-999", "&#52;0", "4&#xD800;" };
+                                             "1e300", "3.4e38", "1e39", "1e-999", "&#52;0", "4&#xD800;" };
         static const char alphabet[] = "0123456789.-+eE m,x\"&<>; naifNIFy#";
         std::string s = pick (2) == 0 ? words[pick (std::size (words))] : std::string();
         for (auto n = pick (10); n > 0; --n)
@@ -455,9 +454,13 @@ void checkBlock (TamselProcessor& processor, TamselProcessor& reloaded, const ju
         case Expectation::restores: ASSERT_NEAR (after, *expected.metres, 1.0e-4f * *expected.metres) << trace; break;
         case Expectation::readOrRefused:
             ASSERT_TRUE (after == before || (expected.metres && std::abs (after - *expected.metres) <= 1.0e-4f * *expected.metres))
-                << after << " m\n" << trace;
+                << after << " m\n"
+                << trace;
             break;
-        case Expectation::harmless: ASSERT_TRUE (after >= 8.0f && after <= 80.0f) << after << " m\n" << trace; break;
+        case Expectation::harmless:
+            ASSERT_TRUE (after >= 8.0f && after <= 80.0f) << after << " m\n"
+                                                          << trace;
+            break;
     }
 
     // Whatever was loaded, the processor can still save, and a save loads back to itself.
@@ -478,8 +481,7 @@ TEST (StateFuzz, MutatedAndRandomBlocksRestoreOrLeaveTheDistance)
     // The blocks are read on a host-sized stack: one that overflows it crashes the test.
     runHostileInput (
         "seed " + std::to_string (seed),
-        [&]
-        {
+        [&] {
             for (int i = 0; i < 6000; ++i)
             {
                 // Move away now and then, so that a block that restores is seen to restore.
@@ -522,7 +524,8 @@ TEST (StateFuzz, CostClassesAtAnySizeStayQuickAndRestoreOrLeaveTheDistance)
     {
         for (int i = 0; i < 12; ++i)
         {
-            const auto size = i == 0 ? cap : i == 1 ? cap + 1 : mutator.pickSize (cap);
+            const auto size = i == 0 ? cap : i == 1 ? cap + 1
+                                                    : mutator.pickSize (cap);
             auto block = makeCostBlock (costClass, size);
 
             if (i >= 4)
@@ -562,11 +565,10 @@ TEST (StateFuzz, ModestNestingStillLoadsAndSurvives)
     const auto block = makeStateBlock (text);
     TamselProcessor processor;
     juce::MemoryBlock saved;
-    runOnHostSizedStack ([&]
-                         {
-                             processor.setStateInformation (block.getData(), (int) block.getSize());
-                             processor.getStateInformation (saved);
-                         });
+    runOnHostSizedStack ([&] {
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        processor.getStateInformation (saved);
+    });
     EXPECT_NEAR (distanceOf (processor), 40.0f, 1.0e-4f);
     EXPECT_NE (blockText (saved).find ("<LEAF/>"), std::string::npos);
 }
@@ -575,8 +577,7 @@ TEST (StateFuzz, StatesUpToTheCapLoadAndLargerOnesAreRefused)
 {
     // Siblings with long values, as many as fit (and fewer names than the limit):
     // read correctly up to the cap.
-    const auto siblings = [] (size_t bytes)
-    {
+    const auto siblings = [] (size_t bytes) {
         const auto head = stateXml ("<STATE>");
         const std::string tail = "<PARAM id=\"distance\" value=\"55\"/></STATE>";
         std::string body;

@@ -335,7 +335,8 @@ std::vector<LoadRow> loadRows()
         { "IdTwice", makeStateBlock (paramState ("<PARAM id=\"distance\" id=\"other\" value=\"40\"/>")), unchanged },
         { "ValueBesideBase64Value",
           makeStateBlock (paramState ("<PARAM id=\"distance\" value=\"40\" base64:value=\""
-                                      + juce::MemoryBlock ("ab", 2).toBase64Encoding().toStdString() + "\"/>")), unchanged },
+                                      + juce::MemoryBlock ("ab", 2).toBase64Encoding().toStdString() + "\"/>")),
+          unchanged },
         { "AttributeTwiceElsewhere", makeStateBlock (paramState (param40 + "<X a=\"1\" a=\"2\"/>")), unchanged },
 
         // Numbers of any length read by the rules, with no overflow on the way.
@@ -385,8 +386,7 @@ TEST_P (StateLoad, RestoresOrLeavesTheDistance)
 
         // As a host does: on a worker thread with a small stack.
         runHostileInput (GetParam().name,
-                         [&]
-                         {
+                         [&] {
                              loadState (processor, GetParam().block);
                              saved = saveState (processor);
                          });
@@ -522,8 +522,7 @@ INSTANTIATE_TEST_SUITE_P (
         BeforeFirstBlockRow { "Restore8m", 8.0f, [] (TamselProcessor& p) { loadState (p, stateAt ("8.0")); } },
         BeforeFirstBlockRow { "HostSets80m", 80.0f, [] (TamselProcessor& p) { setDistance (p, 80.0f); } },
         BeforeFirstBlockRow { "BypassedBlockThenRestore80m", 80.0f,
-                              [] (TamselProcessor& p)
-                              {
+                              [] (TamselProcessor& p) {
                                   // A bypassed block does not run the model, so it is not the
                                   // block that starts it.
                                   juce::AudioBuffer<float> block (2, 1024);
@@ -567,8 +566,7 @@ TEST_P (StateCost, LoadSaveAndReloadAtTheCapAreQuickAndAgree)
     juce::MemoryBlock saved;
 
     runHostileInput (GetParam().first,
-                     [&]
-                     {
+                     [&] {
                          loadState (processor, block);
                          saved = saveState (processor);
                          loadState (reloaded, saved);

@@ -152,7 +152,7 @@ struct LimitRow
 {
     const char* name;
     std::string text;
-    int XmlLimits::*limit;
+    int XmlLimits::* limit;
     int smallestAccepting;
     XmlVerdict beyond;
 };

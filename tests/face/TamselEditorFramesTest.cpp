@@ -151,7 +151,8 @@ protected:
 
         // As a bare harness does: the rate reaches the processor through prepareToPlay alone.
         processor.prepareToPlay (GetParam().sampleRate, longestBlock);
-        tone.setSize (2, longestBlock);    }
+        tone.setSize (2, longestBlock);
+    }
 
     // Runs the frames up to the given time; while the tone plays, each period's blocks are
     // processed when it starts.
@@ -325,8 +326,7 @@ std::vector<HostBlocksCase> hostBlocksCases()
 }
 
 INSTANTIATE_TEST_SUITE_P (Face, HostBlocks, ::testing::ValuesIn (hostBlocksCases()),
-                          [] (const auto& row)
-                          {
+                          [] (const auto& row) {
                               return row.param.name + (row.param.arrival == Arrival::atEnd ? "FromAQueue" : "")
                                      + (row.param.jitter ? "Jittered" : "")
                                      + (row.param.betweenReads ? "BetweenReads" : "");

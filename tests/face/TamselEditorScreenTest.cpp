@@ -204,8 +204,7 @@ juce::Image shownOnce (juce::Component& window, juce::Rectangle<int> area, Wante
 juce::Image shownOnceSettled (juce::Component& window, juce::Rectangle<int> area)
 {
     juce::Image previous;
-    return shownOnce (window, area, [&] (const juce::Image& shown)
-    {
+    return shownOnce (window, area, [&] (const juce::Image& shown) {
         const auto painted = shown.isValid() && shown.getPixelAt (0, 0) != juce::Colours::black;
         const auto same = painted && previous.isValid() && pixelsDiffering (shown, previous) == 0;
         previous = shown;
@@ -257,7 +256,6 @@ TEST (PullTabFocusRing, ShowsAfterTabNotAfterAClick)
     editor.reset();
     (void) pointerTo ({ 1900, 1060 });
 }
-
 
 // While the value is typed into the knob's text box, the box shows its own accent outline
 // and the knob's focus ring is not drawn: the knob looks as it does unfocused.

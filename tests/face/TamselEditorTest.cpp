@@ -359,8 +359,7 @@ TEST_P (KnobTextBoxEditing, KeepsTheLookAndTheCentredText)
     ASSERT_NE (textBox, nullptr);
 
     // The text's horizontal middle, in the box's pixels, and the box's background there.
-    const auto inkMiddle = [] (const juce::Image& image)
-    {
+    const auto inkMiddle = [] (const juce::Image& image) {
         double sum = 0, weight = 0;
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)

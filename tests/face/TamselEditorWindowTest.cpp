@@ -197,9 +197,14 @@ struct FocusCase
 void PrintTo (const FocusCase& c, std::ostream* os) { *os << c.name; }
 
 const FocusCase focusCases[] = {
-    { "pullTabAt1x", true, 1.0f },   { "pullTabAt1_5x", true, 1.5f }, { "pullTabAt2x", true, 2.0f },
-    { "pullTabAt3x", true, 3.0f },   { "knobAt1x", false, 1.0f },     { "knobAt1_5x", false, 1.5f },
-    { "knobAt2x", false, 2.0f },     { "knobAt3x", false, 3.0f },
+    { "pullTabAt1x", true, 1.0f },
+    { "pullTabAt1_5x", true, 1.5f },
+    { "pullTabAt2x", true, 2.0f },
+    { "pullTabAt3x", true, 3.0f },
+    { "knobAt1x", false, 1.0f },
+    { "knobAt1_5x", false, 1.5f },
+    { "knobAt2x", false, 2.0f },
+    { "knobAt3x", false, 3.0f },
 };
 
 class FocusRing : public ::testing::TestWithParam<FocusCase>, public EditorContext
@@ -237,8 +242,7 @@ TEST_P (FocusRing, ShowsInTheAccentColourAroundTheFocusedControl)
     // Every pixel that the focus changed lies in the control's area (or touches it, where
     // the area ends part way through a physical pixel), and the ring is there.
     const auto physicalArea = (area - around.getPosition()).toFloat() * c.scale;
-    const auto distanceToAccent = [] (juce::Colour colour)
-    {
+    const auto distanceToAccent = [] (juce::Colour colour) {
         return std::abs (colour.getRed() - qz::Palette::accent.getRed()) + std::abs (colour.getGreen() - qz::Palette::accent.getGreen())
                + std::abs (colour.getBlue() - qz::Palette::accent.getBlue());
     };

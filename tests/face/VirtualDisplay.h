@@ -17,11 +17,11 @@ VirtualDisplay prepareVirtualDisplayForWindows();
 
 /** In a window test: skipped where there is no display, failed where DISPLAY is set but
     its server cannot be reached. */
-#define TAMSEL_NEED_VIRTUAL_DISPLAY()                                                                    \
-    do                                                                                                   \
-    {                                                                                                    \
-        const auto tamselDisplay = prepareVirtualDisplayForWindows();                                   \
-        if (tamselDisplay == VirtualDisplay::none)                                                       \
-            GTEST_SKIP() << "needs a display: run under xvfb-run (tools/test.sh does)";                  \
+#define TAMSEL_NEED_VIRTUAL_DISPLAY()                                                                          \
+    do                                                                                                         \
+    {                                                                                                          \
+        const auto tamselDisplay = prepareVirtualDisplayForWindows();                                          \
+        if (tamselDisplay == VirtualDisplay::none)                                                             \
+            GTEST_SKIP() << "needs a display: run under xvfb-run (tools/test.sh does)";                        \
         ASSERT_EQ (tamselDisplay, VirtualDisplay::ready) << "DISPLAY is set but its server cannot be reached"; \
     } while (false)

@@ -22,9 +22,7 @@ juce::Image readWindowPixels (juce::Component& window, juce::Rectangle<int> area
             for (int x = 0; x < area.getWidth(); ++x)
             {
                 const auto p = XGetPixel (image, x, y);
-                pixels.setPixelAt (x, y, juce::Colour ((juce::uint8) ((p & image->red_mask) >> 16),
-                                                       (juce::uint8) ((p & image->green_mask) >> 8),
-                                                       (juce::uint8) (p & image->blue_mask)));
+                pixels.setPixelAt (x, y, juce::Colour ((juce::uint8) ((p & image->red_mask) >> 16), (juce::uint8) ((p & image->green_mask) >> 8), (juce::uint8) (p & image->blue_mask)));
             }
 
         XDestroyImage (image);

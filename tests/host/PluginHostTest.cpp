@@ -46,8 +46,7 @@ std::unique_ptr<juce::AudioPluginInstance> createInstance (juce::AudioPluginForm
     std::unique_ptr<juce::AudioPluginInstance> instance;
     bool done = false;
     format.createPluginInstanceAsync (description, sampleRate, blockSize,
-                                      [&] (std::unique_ptr<juce::AudioPluginInstance> created, const juce::String& message)
-                                      {
+                                      [&] (std::unique_ptr<juce::AudioPluginInstance> created, const juce::String& message) {
                                           instance = std::move (created);
                                           error = message;
                                           done = true;

@@ -51,29 +51,28 @@ TEST_P (ArtButtonLook, DrawsTheFrameOfItsState)
         button.paintButton (g, row.highlighted, row.down);
     }
 
-    SaveOnFailure save{image, juce::String ("artbutton-look-") + row.name + ".png"};
+    SaveOnFailure save { image, juce::String ("artbutton-look-") + row.name + ".png" };
     EXPECT_EQ (frameAt (image, 3, 3), row.expectedFrame); // a corner, clear of the text
 }
 
 INSTANTIATE_TEST_SUITE_P (
     ArtButton,
     ArtButtonLook,
-    ::testing::Values (LookCase{"twoFramesOff", 2, true, false, false, false, 0},
-                       LookCase{"twoFramesHoveredOff", 2, true, true, false, false, 0},
-                       LookCase{"twoFramesDown", 2, true, true, true, false, 1},
-                       LookCase{"twoFramesOn", 2, true, false, false, true, 1},
-                       LookCase{"threeFramesOff", 3, true, false, false, false, 0},
-                       LookCase{"threeFramesHoveredOff", 3, true, true, false, false, 2},
-                       LookCase{"threeFramesHoveredOn", 3, true, true, false, true, 1},
-                       LookCase{"threeFramesDown", 3, true, true, true, false, 1},
-                       LookCase{"threeFramesOn", 3, true, false, false, true, 1},
+    ::testing::Values (LookCase { "twoFramesOff", 2, true, false, false, false, 0 },
+                       LookCase { "twoFramesHoveredOff", 2, true, true, false, false, 0 },
+                       LookCase { "twoFramesDown", 2, true, true, true, false, 1 },
+                       LookCase { "twoFramesOn", 2, true, false, false, true, 1 },
+                       LookCase { "threeFramesOff", 3, true, false, false, false, 0 },
+                       LookCase { "threeFramesHoveredOff", 3, true, true, false, false, 2 },
+                       LookCase { "threeFramesHoveredOn", 3, true, true, false, true, 1 },
+                       LookCase { "threeFramesDown", 3, true, true, true, false, 1 },
+                       LookCase { "threeFramesOn", 3, true, false, false, true, 1 },
                        // Without an entry the strip counts as two frames: hovering shows frame 0.
-                       LookCase{"noEntryHoveredOff", 3, false, true, false, false, 0},
-                       LookCase{"noEntryOn", 3, false, false, false, true, 1},
-                       LookCase{"oneFrameOn", 1, true, false, false, true, 0},
-                       LookCase{"noPicture", 0, false, false, false, true, -1}),
-    [] (const auto& testCase)
-    { return std::string (testCase.param.name); });
+                       LookCase { "noEntryHoveredOff", 3, false, true, false, false, 0 },
+                       LookCase { "noEntryOn", 3, false, false, false, true, 1 },
+                       LookCase { "oneFrameOn", 1, true, false, false, true, 0 },
+                       LookCase { "noPicture", 0, false, false, false, true, -1 }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (ArtButton, NameIsTextTitleAndDescription)
 {
@@ -107,11 +106,11 @@ TEST (ArtButton, WordFramesReplaceTheText)
         int expectedWordCell; // -1: the text is drawn instead
     };
 
-    const Row rows[] = {{"frame3Of5", true, 3, 5, 3},
-                        {"indexClampedToStrip", true, 9, 5, 4},
-                        {"noWordsPicture", false, 3, 5, -1},
-                        {"negativeIndexBringsTextBack", true, -1, 5, -1},
-                        {"zeroCountBringsTextBack", true, 3, 0, -1}};
+    const Row rows[] = { { "frame3Of5", true, 3, 5, 3 },
+                         { "indexClampedToStrip", true, 9, 5, 4 },
+                         { "noWordsPicture", false, 3, 5, -1 },
+                         { "negativeIndexBringsTextBack", true, -1, 5, -1 },
+                         { "zeroCountBringsTextBack", true, 3, 0, -1 } };
 
     for (const auto& row : rows)
     {
@@ -128,7 +127,7 @@ TEST (ArtButton, WordFramesReplaceTheText)
         button.setWord (row.wordFrame, row.wordFrames);
 
         const auto image = paintToImage (button, 4.0f);
-        SaveOnFailure save{image, juce::String ("artbutton-words-") + row.name + ".png"};
+        SaveOnFailure save { image, juce::String ("artbutton-words-") + row.name + ".png" };
         const auto textAreaScaled = textArea * 4;
 
         if (row.expectedWordCell >= 0)
@@ -150,7 +149,7 @@ TEST (ArtButton, TextColourFollowsTheToggleState)
     art.addJson ("common", commonJson()).addPicture ("button", makeStrip (2, 10, 10));
     auto& skin = art.build();
 
-    for (const auto on : {false, true})
+    for (const auto on : { false, true })
     {
         SCOPED_TRACE (on ? "on" : "off");
         ArtButton button ("MMMM");
@@ -159,10 +158,10 @@ TEST (ArtButton, TextColourFollowsTheToggleState)
         button.setToggleState (on, juce::dontSendNotification);
 
         const auto image = paintToImage (button, 4.0f);
-        SaveOnFailure save{image, juce::String ("artbutton-text-") + (on ? "on" : "off") + ".png"};
+        SaveOnFailure save { image, juce::String ("artbutton-text-") + (on ? "on" : "off") + ".png" };
         const auto textArea = juce::Rectangle<int> (9, 9, 72, 12) * 4;
 
-        EXPECT_EQ (areaHas (image, textArea, Palette::text, 12), !on);
+        EXPECT_EQ (areaHas (image, textArea, Palette::text, 12), ! on);
         EXPECT_EQ (areaHas (image, textArea, Palette::background, 12), on);
     }
 }
@@ -182,7 +181,7 @@ TEST (ArtButton, GlyphTextFillsTheMiddleOfTheButton)
     button.setSkin (&art.build());
 
     const auto image = paintToImage (button);
-    SaveOnFailure save{image, "artbutton-glyph-area.png"};
+    SaveOnFailure save { image, "artbutton-glyph-area.png" };
 
     struct Probe
     {
@@ -190,7 +189,7 @@ TEST (ArtButton, GlyphTextFillsTheMiddleOfTheButton)
         bool glyph;
     };
 
-    const Probe probes[] = {{9, 9, true}, {80, 9, true}, {9, 20, true}, {80, 20, true}, {45, 15, true}, {8, 15, false}, {81, 15, false}, {45, 8, false}, {45, 21, false}};
+    const Probe probes[] = { { 9, 9, true }, { 80, 9, true }, { 9, 20, true }, { 80, 20, true }, { 45, 15, true }, { 8, 15, false }, { 81, 15, false }, { 45, 8, false }, { 45, 21, false } };
 
     for (const auto& probe : probes)
         EXPECT_EQ (isNear (image.getPixelAt (probe.x, probe.y), glyphColour, 8), probe.glyph)

@@ -154,8 +154,7 @@ const OverrideCase overrideCases[] = {
     { "layoutNotAnObjectFallsThrough", R"({ "layout": [1, 2, 3, 4] })", 3, 5, artTab, true },
 };
 
-INSTANTIATE_TEST_SUITE_P (ArtDescriptions, ArtDescriptionsOverrideTest, ::testing::ValuesIn (overrideCases), [] (const ::testing::TestParamInfo<OverrideCase>& testRow)
-                          { return std::string (testRow.param.rowName); });
+INSTANTIATE_TEST_SUITE_P (ArtDescriptions, ArtDescriptionsOverrideTest, ::testing::ValuesIn (overrideCases), [] (const ::testing::TestParamInfo<OverrideCase>& testRow) { return std::string (testRow.param.rowName); });
 
 TEST (ArtDescriptions, GlyphOrderKnobAnglesAndDesignSize)
 {

@@ -105,8 +105,7 @@ const DensityCase densityCases[] = {
     { "none", {}, 1.0f, 0 },
 };
 
-INSTANTIATE_TEST_SUITE_P (ArtImage, DensityChoiceTest, ::testing::ValuesIn (densityCases), [] (const ::testing::TestParamInfo<DensityCase>& testRow)
-                          { return std::string (testRow.param.rowName); });
+INSTANTIATE_TEST_SUITE_P (ArtImage, DensityChoiceTest, ::testing::ValuesIn (densityCases), [] (const ::testing::TestParamInfo<DensityCase>& testRow) { return std::string (testRow.param.rowName); });
 
 //==============================================================================
 TEST (ArtImage, SetSourceKeepsTheInvariants)
@@ -345,8 +344,7 @@ const FrameCase frameCases[] = {
     { "noFrames", 0, 0, -1, 0 },
 };
 
-INSTANTIATE_TEST_SUITE_P (ArtImage, FrameTest, ::testing::ValuesIn (frameCases), [] (const ::testing::TestParamInfo<FrameCase>& testRow)
-                          { return std::string (testRow.param.rowName); });
+INSTANTIATE_TEST_SUITE_P (ArtImage, FrameTest, ::testing::ValuesIn (frameCases), [] (const ::testing::TestParamInfo<FrameCase>& testRow) { return std::string (testRow.param.rowName); });
 
 //==============================================================================
 // The bounds of the pixels that are more than half opaque.
@@ -418,8 +416,7 @@ const RotationCase rotationCases[] = {
     { "quarterTurnBack", -juce::MathConstants<float>::halfPi, { 0, 100, 200, 100 }, { 10, 150 }, { 190, 150 } },
 };
 
-INSTANTIATE_TEST_SUITE_P (ArtImage, RotatedTest, ::testing::ValuesIn (rotationCases), [] (const ::testing::TestParamInfo<RotationCase>& testRow)
-                          { return std::string (testRow.param.rowName); });
+INSTANTIATE_TEST_SUITE_P (ArtImage, RotatedTest, ::testing::ValuesIn (rotationCases), [] (const ::testing::TestParamInfo<RotationCase>& testRow) { return std::string (testRow.param.rowName); });
 
 TEST (ArtImage, NothingPresentDrawsNothing)
 {

@@ -234,8 +234,7 @@ TEST (ArtStoreCache, ConcurrentRequestsGetTheSameStore)
         std::vector<std::thread> threads;
 
         for (size_t i = 0; i < 4; ++i)
-            threads.emplace_back ([&, i]
-                                  {
+            threads.emplace_back ([&, i] {
                                       caches[i] = qz::ArtStoreCache::getShared();
                                       stores[i] = caches[i]->getStore (source); });
 

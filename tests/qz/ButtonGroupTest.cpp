@@ -54,7 +54,7 @@ TEST_F (ButtonGroupTest, OneButtonPerChoice)
     EXPECT_EQ (group.getDescription(), "Band");
     EXPECT_TRUE (group.isFocusContainer());
     EXPECT_FALSE (group.isKeyboardFocusContainer());
-    EXPECT_EQ ((int)group.getProperties()["qzControlParameterIndex"], band.getParameterIndex());
+    EXPECT_EQ ((int) group.getProperties()["qzControlParameterIndex"], band.getParameterIndex());
 
     struct Row
     {
@@ -62,9 +62,9 @@ TEST_F (ButtonGroupTest, OneButtonPerChoice)
         int connectedEdges;
     };
 
-    const Row rows[] = {{"Low", juce::Button::ConnectedOnRight},
-                        {"Mid", juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight},
-                        {"High", juce::Button::ConnectedOnLeft}};
+    const Row rows[] = { { "Low", juce::Button::ConnectedOnRight },
+                         { "Mid", juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight },
+                         { "High", juce::Button::ConnectedOnLeft } };
 
     const auto radioId = buttonOf (group, 0).getRadioGroupId();
     EXPECT_NE (radioId, 0);
@@ -112,7 +112,7 @@ TEST_F (ButtonGroupTest, StartsWithTheCurrentChoiceOn)
 {
     band.setValueNotifyingHost (band.convertTo0to1 (2.0f));
     ButtonGroup group (processor.parameters, "band", "Band");
-    EXPECT_EQ (toggleStates (group), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ (toggleStates (group), (std::vector<bool> { false, false, true }));
 }
 
 TEST_F (ButtonGroupTest, ShowValueRoundsToAChoiceWithoutClicking)
@@ -135,13 +135,13 @@ TEST_F (ButtonGroupTest, ShowValueRoundsToAChoiceWithoutClicking)
         int onIndex; // -1: every button off
     };
 
-    const Row rows[] = {{1.0f, 1}, {1.4f, 1}, {1.6f, 2}, {0.0f, 0}, {-0.4f, 0}, {2.0f, 2}, {3.0f, -1}, {-1.0f, -1}, {2.4f, 2}};
+    const Row rows[] = { { 1.0f, 1 }, { 1.4f, 1 }, { 1.6f, 2 }, { 0.0f, 0 }, { -0.4f, 0 }, { 2.0f, 2 }, { 3.0f, -1 }, { -1.0f, -1 }, { 2.4f, 2 } };
 
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.plainValue);
         group.showValue (row.plainValue);
-        EXPECT_EQ (toggleStates (group), (std::vector<bool>{row.onIndex == 0, row.onIndex == 1, row.onIndex == 2}));
+        EXPECT_EQ (toggleStates (group), (std::vector<bool> { row.onIndex == 0, row.onIndex == 1, row.onIndex == 2 }));
     }
 
     EXPECT_EQ (clickCounter.clicks, 0);
@@ -154,10 +154,10 @@ TEST_F (ButtonGroupTest, ShowValueRoundsToAChoiceWithoutClicking)
 TEST_F (ButtonGroupTest, FollowsTheParameterFromTheHost)
 {
     ButtonGroup group (processor.parameters, "band", "Band");
-    EXPECT_EQ (toggleStates (group), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ (toggleStates (group), (std::vector<bool> { true, false, false }));
 
     band.setValueNotifyingHost (band.convertTo0to1 (1.0f));
-    EXPECT_EQ (toggleStates (group), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ (toggleStates (group), (std::vector<bool> { false, true, false }));
 }
 
 TEST_F (ButtonGroupTest, AClickIsOneCompleteGesture)
@@ -168,9 +168,9 @@ TEST_F (ButtonGroupTest, AClickIsOneCompleteGesture)
     buttonOf (group, 2).triggerClick();
     dispatchMessages();
 
-    EXPECT_EQ (host.events, (std::vector<juce::String>{"begin", "value 1.000", "end"}));
+    EXPECT_EQ (host.events, (std::vector<juce::String> { "begin", "value 1.000", "end" }));
     EXPECT_FLOAT_EQ (band.convertFrom0to1 (band.getValue()), 2.0f);
-    EXPECT_EQ (toggleStates (group), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ (toggleStates (group), (std::vector<bool> { false, false, true }));
 
     // The button already on stays on and the host hears nothing.
     host.events.clear();
@@ -178,12 +178,12 @@ TEST_F (ButtonGroupTest, AClickIsOneCompleteGesture)
     dispatchMessages();
 
     EXPECT_TRUE (host.events.empty());
-    EXPECT_EQ (toggleStates (group), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ (toggleStates (group), (std::vector<bool> { false, false, true }));
 
     buttonOf (group, 0).triggerClick();
     dispatchMessages();
-    EXPECT_EQ (host.events, (std::vector<juce::String>{"begin", "value 0.000", "end"}));
-    EXPECT_EQ (toggleStates (group), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ (host.events, (std::vector<juce::String> { "begin", "value 0.000", "end" }));
+    EXPECT_EQ (toggleStates (group), (std::vector<bool> { true, false, false }));
 }
 
 TEST_F (ButtonGroupTest, HelpTextAndSkinReachEveryButton)
@@ -261,12 +261,11 @@ TEST_P (ButtonGroupLayout, SharesTheRowOrColumn)
 INSTANTIATE_TEST_SUITE_P (
     ButtonGroup,
     ButtonGroupLayout,
-    ::testing::Values (LayoutCase{"row", 100, 30, false, {{0, 0, 33, 30}, {33, 0, 33, 30}, {66, 0, 34, 30}}},
-                       LayoutCase{"verticalFlag", 100, 30, true, {{0, 0, 100, 10}, {0, 10, 100, 10}, {0, 20, 100, 10}}},
-                       LayoutCase{"tallStacks", 30, 100, false, {{0, 0, 30, 33}, {0, 33, 30, 33}, {0, 66, 30, 34}}},
-                       LayoutCase{"squareIsARow", 32, 32, false, {{0, 0, 10, 32}, {10, 0, 11, 32}, {21, 0, 11, 32}}}),
-    [] (const auto& testCase)
-    { return std::string (testCase.param.name); });
+    ::testing::Values (LayoutCase { "row", 100, 30, false, { { 0, 0, 33, 30 }, { 33, 0, 33, 30 }, { 66, 0, 34, 30 } } },
+                       LayoutCase { "verticalFlag", 100, 30, true, { { 0, 0, 100, 10 }, { 0, 10, 100, 10 }, { 0, 20, 100, 10 } } },
+                       LayoutCase { "tallStacks", 30, 100, false, { { 0, 0, 30, 33 }, { 0, 33, 30, 33 }, { 0, 66, 30, 34 } } },
+                       LayoutCase { "squareIsARow", 32, 32, false, { { 0, 0, 10, 32 }, { 10, 0, 11, 32 }, { 21, 0, 11, 32 } } }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 } // namespace
 } // namespace qz::test

@@ -84,173 +84,173 @@ juce::Image makeStrip (int frameCount, int frameWidth, int frameHeight)
 //==============================================================================
 namespace
 {
-    juce::MemoryBlock encodePng (const juce::Image& image)
-    {
-        juce::MemoryOutputStream out;
-        juce::PNGImageFormat().writeImageToStream (image, out);
-        return out.getMemoryBlock();
-    }
+juce::MemoryBlock encodePng (const juce::Image& image)
+{
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    return out.getMemoryBlock();
+}
 
-    juce::MemoryBlock textBytes (const juce::String& text)
-    {
-        const auto utf8 = text.toStdString();
-        return juce::MemoryBlock (utf8.data(), utf8.size());
-    }
+juce::MemoryBlock textBytes (const juce::String& text)
+{
+    const auto utf8 = text.toStdString();
+    return juce::MemoryBlock (utf8.data(), utf8.size());
+}
 
-    juce::Image drawAt (int scale, int width, int height, std::function<void (juce::Graphics&, float, float)> draw)
-    {
-        juce::Image image (juce::Image::ARGB, width * scale, height * scale, true);
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale ((float) scale));
-        draw (g, (float) width, (float) height);
-        return image;
-    }
+juce::Image drawAt (int scale, int width, int height, std::function<void (juce::Graphics&, float, float)> draw)
+{
+    juce::Image image (juce::Image::ARGB, width * scale, height * scale, true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
+    draw (g, (float) width, (float) height);
+    return image;
+}
 
     // A warm paper panel with a framed inner field, in design pixels (720 x 540).
-    void drawPanel (juce::Graphics& g, float w, float h)
-    {
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff4a4038), 0.0f, 0.0f, juce::Colour (0xff24201c), 0.0f, h, false));
-        g.fillRect (0.0f, 0.0f, w, h);
+void drawPanel (juce::Graphics& g, float w, float h)
+{
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff4a4038), 0.0f, 0.0f, juce::Colour (0xff24201c), 0.0f, h, false));
+    g.fillRect (0.0f, 0.0f, w, h);
 
-        const juce::Rectangle<float> field (40.0f, 60.0f, w - 80.0f, h - 100.0f);
-        g.setColour (juce::Colour (0x33000000));
-        g.fillRoundedRectangle (field, 14.0f);
-        g.setColour (juce::Colour (0xff8a4a2a).withAlpha (0.8f));
-        g.drawRoundedRectangle (field, 14.0f, 2.0f);
+    const juce::Rectangle<float> field (40.0f, 60.0f, w - 80.0f, h - 100.0f);
+    g.setColour (juce::Colour (0x33000000));
+    g.fillRoundedRectangle (field, 14.0f);
+    g.setColour (juce::Colour (0xff8a4a2a).withAlpha (0.8f));
+    g.drawRoundedRectangle (field, 14.0f, 2.0f);
 
-        g.setColour (juce::Colour (0xfff2e9dc).withAlpha (0.85f));
-        g.setFont (juce::Font (26.0f, juce::Font::bold));
-        g.drawText ("PANEL ART", juce::Rectangle<float> (40.0f, 14.0f, 400.0f, 36.0f), juce::Justification::centredLeft);
+    g.setColour (juce::Colour (0xfff2e9dc).withAlpha (0.85f));
+    g.setFont (juce::Font (26.0f, juce::Font::bold));
+    g.drawText ("PANEL ART", juce::Rectangle<float> (40.0f, 14.0f, 400.0f, 36.0f), juce::Justification::centredLeft);
 
-        g.setColour (juce::Colour (0x14ffffff));
-        for (float y = 90.0f; y < h - 50.0f; y += 30.0f)
-            g.drawHorizontalLine ((int) y, 60.0f, w - 60.0f);
-    }
+    g.setColour (juce::Colour (0x14ffffff));
+    for (float y = 90.0f; y < h - 50.0f; y += 30.0f)
+        g.drawHorizontalLine ((int) y, 60.0f, w - 60.0f);
+}
 
     // A round badge: an accent disc with a ring and a dot.
-    void drawLogo (juce::Graphics& g, float w, float h)
-    {
-        const juce::Rectangle<float> disc (1.0f, 1.0f, w - 2.0f, h - 2.0f);
-        g.setColour (juce::Colour (0xffff7a3d));
-        g.fillEllipse (disc);
-        g.setColour (juce::Colour (0xff1f1d1b));
-        g.drawEllipse (disc.reduced (w * 0.18f), w * 0.09f);
-        g.fillEllipse (disc.withSizeKeepingCentre (w * 0.16f, h * 0.16f));
-    }
+void drawLogo (juce::Graphics& g, float w, float h)
+{
+    const juce::Rectangle<float> disc (1.0f, 1.0f, w - 2.0f, h - 2.0f);
+    g.setColour (juce::Colour (0xffff7a3d));
+    g.fillEllipse (disc);
+    g.setColour (juce::Colour (0xff1f1d1b));
+    g.drawEllipse (disc.reduced (w * 0.18f), w * 0.09f);
+    g.fillEllipse (disc.withSizeKeepingCentre (w * 0.16f, h * 0.16f));
+}
 
     // A knob cap seen from above, its notch at twelve o'clock (drawn turned by the value).
-    void drawKnobCap (juce::Graphics& g, float w, float h)
-    {
-        const juce::Rectangle<float> cap (4.0f, 4.0f, w - 8.0f, h - 8.0f);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff5a5048), w * 0.3f, h * 0.25f, juce::Colour (0xff1a1714), w * 0.8f, h, true));
-        g.fillEllipse (cap);
-        g.setColour (juce::Colour (0xff8a4a2a));
-        g.drawEllipse (cap.reduced (1.5f), 3.0f);
-        g.setColour (juce::Colour (0xfff2e9dc));
-        g.fillRoundedRectangle (w / 2.0f - 3.0f, 10.0f, 6.0f, h * 0.28f, 3.0f);
-    }
+void drawKnobCap (juce::Graphics& g, float w, float h)
+{
+    const juce::Rectangle<float> cap (4.0f, 4.0f, w - 8.0f, h - 8.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff5a5048), w * 0.3f, h * 0.25f, juce::Colour (0xff1a1714), w * 0.8f, h, true));
+    g.fillEllipse (cap);
+    g.setColour (juce::Colour (0xff8a4a2a));
+    g.drawEllipse (cap.reduced (1.5f), 3.0f);
+    g.setColour (juce::Colour (0xfff2e9dc));
+    g.fillRoundedRectangle (w / 2.0f - 3.0f, 10.0f, 6.0f, h * 0.28f, 3.0f);
+}
 
     // A two-tone tile with a diagonal thread.
-    void drawBackdropTile (juce::Graphics& g, float w, float h)
+void drawBackdropTile (juce::Graphics& g, float w, float h)
+{
+    g.setColour (juce::Colour (0xff191715));
+    g.fillRect (0.0f, 0.0f, w, h);
+    g.setColour (juce::Colour (0xff221f1c));
+    g.fillRect (0.0f, 0.0f, w / 2.0f, h / 2.0f);
+    g.fillRect (w / 2.0f, h / 2.0f, w / 2.0f, h / 2.0f);
+}
+
+struct ArtFiles
+{
+    std::vector<std::string> identifiers;
+    std::vector<const char*> names;
+    std::map<std::string, juce::MemoryBlock> bytes;
+
+    void add (const std::string& identifier, juce::MemoryBlock data)
     {
-        g.setColour (juce::Colour (0xff191715));
-        g.fillRect (0.0f, 0.0f, w, h);
-        g.setColour (juce::Colour (0xff221f1c));
-        g.fillRect (0.0f, 0.0f, w / 2.0f, h / 2.0f);
-        g.fillRect (w / 2.0f, h / 2.0f, w / 2.0f, h / 2.0f);
+        identifiers.push_back (identifier);
+        bytes[identifier] = std::move (data);
     }
 
-    struct ArtFiles
+    void finish()
     {
-        std::vector<std::string> identifiers;
-        std::vector<const char*> names;
-        std::map<std::string, juce::MemoryBlock> bytes;
+        for (auto& id : identifiers)
+            names.push_back (id.c_str());
+    }
+};
 
-        void add (const std::string& identifier, juce::MemoryBlock data)
-        {
-            identifiers.push_back (identifier);
-            bytes[identifier] = std::move (data);
-        }
+ArtFiles buildFiles (ArtSet set)
+{
+    ArtFiles files;
 
-        void finish()
-        {
-            for (auto& id : identifiers)
-                names.push_back (id.c_str());
-        }
-    };
+    if (set == ArtSet::none)
+        return files;
 
-    ArtFiles buildFiles (ArtSet set)
+    files.add ("common_json", textBytes (commonJson()));
+
+    if (set == ArtSet::logoOnly || set == ArtSet::full)
     {
-        ArtFiles files;
+        files.add ("logo1x_png", encodePng (drawAt (1, 44, 44, drawLogo)));
+        files.add ("logo2x_png", encodePng (drawAt (2, 44, 44, drawLogo)));
+    }
 
-        if (set == ArtSet::none)
-            return files;
+    if (set == ArtSet::panelOnly || set == ArtSet::full)
+    {
+        files.add ("panel1x_png", encodePng (drawAt (1, 720, 540, drawPanel)));
+        files.add ("panel2x_png", encodePng (drawAt (2, 720, 540, drawPanel)));
+    }
 
-        files.add ("common_json", textBytes (commonJson()));
-
-        if (set == ArtSet::logoOnly || set == ArtSet::full)
-        {
-            files.add ("logo1x_png", encodePng (drawAt (1, 44, 44, drawLogo)));
-            files.add ("logo2x_png", encodePng (drawAt (2, 44, 44, drawLogo)));
-        }
-
-        if (set == ArtSet::panelOnly || set == ArtSet::full)
-        {
-            files.add ("panel1x_png", encodePng (drawAt (1, 720, 540, drawPanel)));
-            files.add ("panel2x_png", encodePng (drawAt (2, 720, 540, drawPanel)));
-        }
-
-        if (set == ArtSet::full)
-        {
-            files.add ("backdrop1x_png", encodePng (drawAt (1, 32, 32, drawBackdropTile)));
-            files.add ("knob1x_png", encodePng (drawAt (1, 96, 96, drawKnobCap)));
-            files.add ("knob2x_png", encodePng (drawAt (2, 96, 96, drawKnobCap)));
-            files.add ("art_json", textBytes (R"({ "_comment": [ "test art" ],
+    if (set == ArtSet::full)
+    {
+        files.add ("backdrop1x_png", encodePng (drawAt (1, 32, 32, drawBackdropTile)));
+        files.add ("knob1x_png", encodePng (drawAt (1, 96, 96, drawKnobCap)));
+        files.add ("knob2x_png", encodePng (drawAt (2, 96, 96, drawKnobCap)));
+        files.add ("art_json", textBytes (R"({ "_comment": [ "test art" ],
                 "design": { "width": 720, "height": 540 },
                 "layout": { "content": [ 40, 60, 640, 440 ], "logo": [ 670, 490, 44, 44 ] } })"));
-        }
-
-        return files;
     }
 
-    template <ArtSet set>
-    ArtFiles& filesOf()
-    {
+    return files;
+}
+
+template <ArtSet set>
+ArtFiles& filesOf()
+{
         // The names point into the identifiers, so they are taken where the files stay.
-        static ArtFiles files = buildFiles (set);
-        static const bool named = (files.finish(), true);
-        juce::ignoreUnused (named);
-        return files;
-    }
+    static ArtFiles files = buildFiles (set);
+    static const bool named = (files.finish(), true);
+    juce::ignoreUnused (named);
+    return files;
+}
 
-    template <ArtSet set>
-    const char* lookup (const char* identifier, int& size)
-    {
-        size = 0;
+template <ArtSet set>
+const char* lookup (const char* identifier, int& size)
+{
+    size = 0;
 
-        if (identifier == nullptr)
-            return nullptr;
+    if (identifier == nullptr)
+        return nullptr;
 
-        auto& files = filesOf<set>();
-        const auto found = files.bytes.find (identifier);
+    auto& files = filesOf<set>();
+    const auto found = files.bytes.find (identifier);
 
-        if (found == files.bytes.end())
-            return nullptr;
+    if (found == files.bytes.end())
+        return nullptr;
 
-        size = (int) found->second.getSize();
-        return static_cast<const char*> (found->second.getData());
-    }
+    size = (int) found->second.getSize();
+    return static_cast<const char*> (found->second.getData());
+}
 
-    template <ArtSet set>
-    qz::ArtSource sourceOf()
-    {
-        auto& files = filesOf<set>();
+template <ArtSet set>
+qz::ArtSource sourceOf()
+{
+    auto& files = filesOf<set>();
 
-        if (files.names.empty())
-            return {};
+    if (files.names.empty())
+        return {};
 
-        return { files.names.data(), (int) files.names.size(), &lookup<set> };
-    }
+    return { files.names.data(), (int) files.names.size(), &lookup<set> };
+}
 } // namespace
 
 const char* commonJson()
@@ -265,10 +265,10 @@ qz::ArtSource artSource (ArtSet set)
 {
     switch (set)
     {
-        case ArtSet::none:      return sourceOf<ArtSet::none>();
-        case ArtSet::logoOnly:  return sourceOf<ArtSet::logoOnly>();
+        case ArtSet::none: return sourceOf<ArtSet::none>();
+        case ArtSet::logoOnly: return sourceOf<ArtSet::logoOnly>();
         case ArtSet::panelOnly: return sourceOf<ArtSet::panelOnly>();
-        case ArtSet::full:      return sourceOf<ArtSet::full>();
+        case ArtSet::full: return sourceOf<ArtSet::full>();
     }
 
     return {};

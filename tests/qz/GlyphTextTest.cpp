@@ -112,8 +112,7 @@ const GlyphCase glyphCases[] = {
     { "missingCharacterLeavesAGap", "1!2", juce::Justification::centredLeft, { { 3, 1 }, { 9, -1 }, { 16, 2 } } },
 };
 
-INSTANTIATE_TEST_SUITE_P (GlyphText, GlyphTextTest, ::testing::ValuesIn (glyphCases), [] (const ::testing::TestParamInfo<GlyphCase>& testRow)
-                          { return std::string (testRow.param.rowName); });
+INSTANTIATE_TEST_SUITE_P (GlyphText, GlyphTextTest, ::testing::ValuesIn (glyphCases), [] (const ::testing::TestParamInfo<GlyphCase>& testRow) { return std::string (testRow.param.rowName); });
 
 TEST (GlyphText, TheDefaultOrderWithoutDescriptions)
 {
@@ -201,8 +200,7 @@ const FallbackCase fallbackCases[] = {
     { "cellsNarrowerThanAPixel", [] { return makeGlyphSheet (1, 40, 30); }, true },
 };
 
-INSTANTIATE_TEST_SUITE_P (GlyphText, GlyphTextFallbackTest, ::testing::ValuesIn (fallbackCases), [] (const ::testing::TestParamInfo<FallbackCase>& testRow)
-                          { return std::string (testRow.param.rowName); });
+INSTANTIATE_TEST_SUITE_P (GlyphText, GlyphTextFallbackTest, ::testing::ValuesIn (fallbackCases), [] (const ::testing::TestParamInfo<FallbackCase>& testRow) { return std::string (testRow.param.rowName); });
 
 TEST (GlyphText, NoSheetTakesTheFontAndAnEmptyTextDrawsNothing)
 {

@@ -130,8 +130,7 @@ TEST (Knob, AnArrowKeyDuringADragJoinsItsGestureAndTheDragGoesOn)
 
     // A drag to the right: the knob's default sensitivity of 250 px covers the range.
     const juce::Point<float> grip (50.0f, 50.0f);
-    const auto dragEvent = [&] (float pixels, juce::ModifierKeys mods)
-    {
+    const auto dragEvent = [&] (float pixels, juce::ModifierKeys mods) {
         const auto now = juce::Time::getCurrentTime();
         const auto at = grip.translated (pixels, 0.0f);
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
@@ -166,8 +165,7 @@ TEST (Knob, GoingMidDragEndsTheHostsGesture)
 
     const juce::Point<float> grip (50.0f, 50.0f);
     const auto now = juce::Time::getCurrentTime();
-    const auto pressed = [&] (juce::Point<float> at)
-    {
+    const auto pressed = [&] (juce::Point<float> at) {
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
                                  juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &knob->slider,
                                  &knob->slider, now, grip, now, 1, at != grip);

@@ -24,10 +24,10 @@ TEST (Lamp, DescribesItsStateAndReadsOffForAnEmptyText)
         const char* description;
     };
 
-    const Step steps[] = {{2, "clipping", "Input: clipping"},
-                          {0, "", "Input: off"},
-                          {1, "", "Input: off"}, // lit, but nothing to say
-                          {3, "hot", "Input: hot"}};
+    const Step steps[] = { { 2, "clipping", "Input: clipping" },
+                           { 0, "", "Input: off" },
+                           { 1, "", "Input: off" }, // lit, but nothing to say
+                           { 3, "hot", "Input: hot" } };
 
     for (const auto& step : steps)
     {
@@ -62,13 +62,13 @@ TEST (Lamp, RepaintsAndAnnouncesOncePerChange)
         bool changes;
     };
 
-    const Step steps[] = {{2, "clipping", true},
-                          {2, "clipping", false},
-                          {2, "hot", true},  // the text alone changes
-                          {1, "hot", true},  // the state alone changes
-                          {0, "", true},
-                          {0, "off", false}, // reads the same as the empty text
-                          {1, "", true}};    // lit, though it still reads "off"
+    const Step steps[] = { { 2, "clipping", true },
+                           { 2, "clipping", false },
+                           { 2, "hot", true },  // the text alone changes
+                           { 1, "hot", true },  // the state alone changes
+                           { 0, "", true },
+                           { 0, "off", false }, // reads the same as the empty text
+                           { 1, "", true } };    // lit, though it still reads "off"
 
     int changes = 0;
     for (const auto& step : steps)
@@ -125,28 +125,27 @@ TEST_P (LampFrames, DrawsTheFrameOfTheState)
     lamp.setState (row.state, "x");
 
     const auto image = paintToImage (lamp);
-    SaveOnFailure save{image, juce::String ("lamp-frame-") + row.name + ".png"};
+    SaveOnFailure save { image, juce::String ("lamp-frame-") + row.name + ".png" };
     EXPECT_EQ (frameAt (image, 20, 10), row.expectedFrame);
 }
 
 INSTANTIATE_TEST_SUITE_P (
     Lamp,
     LampFrames,
-    ::testing::Values (LampFrameCase{"off", "", 3, 0, 0},
-                       LampFrameCase{"state1", "", 3, 1, 1},
-                       LampFrameCase{"state2", "", 3, 2, 2},
-                       LampFrameCase{"state3OnThreeFrames", "", 3, 3, 2},
-                       LampFrameCase{"state7OnThreeFrames", "", 3, 7, 2},
-                       LampFrameCase{"stateMinus1OnThreeFrames", "", 3, -1, 2},
-                       LampFrameCase{"state3OnFourFrames", R"({ "frames": { "lamp": 4 } })", 4, 3, 3},
-                       LampFrameCase{"state7OnFourFrames", R"({ "frames": { "lamp": 4 } })", 4, 7, 3},
-                       LampFrameCase{"state1OnTwoFrames", R"({ "frames": { "lamp": 2 } })", 2, 1, 1},
-                       LampFrameCase{"state2OnTwoFrames", R"({ "frames": { "lamp": 2 } })", 2, 2, 1},
-                       LampFrameCase{"offOnTwoFrames", R"({ "frames": { "lamp": 2 } })", 2, 0, 0},
+    ::testing::Values (LampFrameCase { "off", "", 3, 0, 0 },
+                       LampFrameCase { "state1", "", 3, 1, 1 },
+                       LampFrameCase { "state2", "", 3, 2, 2 },
+                       LampFrameCase { "state3OnThreeFrames", "", 3, 3, 2 },
+                       LampFrameCase { "state7OnThreeFrames", "", 3, 7, 2 },
+                       LampFrameCase { "stateMinus1OnThreeFrames", "", 3, -1, 2 },
+                       LampFrameCase { "state3OnFourFrames", R"({ "frames": { "lamp": 4 } })", 4, 3, 3 },
+                       LampFrameCase { "state7OnFourFrames", R"({ "frames": { "lamp": 4 } })", 4, 7, 3 },
+                       LampFrameCase { "state1OnTwoFrames", R"({ "frames": { "lamp": 2 } })", 2, 1, 1 },
+                       LampFrameCase { "state2OnTwoFrames", R"({ "frames": { "lamp": 2 } })", 2, 2, 1 },
+                       LampFrameCase { "offOnTwoFrames", R"({ "frames": { "lamp": 2 } })", 2, 0, 0 },
                        // 101 frames in a strip 30 wide cannot be cut: the vector lamp.
-                       LampFrameCase{"undrawableFrame", R"({ "frames": { "lamp": 101 } })", 3, 1, -1}),
-    [] (const auto& testCase)
-    { return std::string (testCase.param.name); });
+                       LampFrameCase { "undrawableFrame", R"({ "frames": { "lamp": 101 } })", 3, 1, -1 }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (Lamp, WithoutArtDrawsTheStateColour)
 {
@@ -156,11 +155,11 @@ TEST (Lamp, WithoutArtDrawsTheStateColour)
         juce::Colour colour;
     };
 
-    const Row rows[] = {{0, Palette::outline}, {1, Palette::warn}, {2, Palette::good}, {3, Palette::accent}, {7, Palette::accent}, {-1, Palette::accent}};
+    const Row rows[] = { { 0, Palette::outline }, { 1, Palette::warn }, { 2, Palette::good }, { 3, Palette::accent }, { 7, Palette::accent }, { -1, Palette::accent } };
 
     Skin emptySkin;
 
-    for (auto* skin : {(Skin*)nullptr, &emptySkin})
+    for (auto* skin : { (Skin*) nullptr, &emptySkin })
     {
         for (const auto& row : rows)
         {
@@ -171,7 +170,7 @@ TEST (Lamp, WithoutArtDrawsTheStateColour)
             lamp.setState (row.state, "x");
 
             const auto image = paintToImage (lamp);
-            SaveOnFailure save{image, "lamp-colour.png"};
+            SaveOnFailure save { image, "lamp-colour.png" };
             EXPECT_TRUE (isNear (image.getPixelAt (20, 10), row.colour)) << image.getPixelAt (20, 10).toDisplayString (true);
         }
     }
@@ -203,16 +202,16 @@ juce::Colour expectedColour (Ring ring, int state, juce::Colour colour)
 
     switch (ring)
     {
-    case Ring::disc:
-        return colour;
-    case Ring::rimOverDisc:
-        return colour.overlaidWith (rim);
-    case Ring::rimOutsideDisc:
-        return glow.overlaidWith (rim);
-    case Ring::glow:
-        return glow;
-    case Ring::nothing:
-        break;
+        case Ring::disc:
+            return colour;
+        case Ring::rimOverDisc:
+            return colour.overlaidWith (rim);
+        case Ring::rimOutsideDisc:
+            return glow.overlaidWith (rim);
+        case Ring::glow:
+            return glow;
+        case Ring::nothing:
+            break;
     }
 
     return juce::Colours::transparentBlack;
@@ -220,18 +219,18 @@ juce::Colour expectedColour (Ring ring, int state, juce::Colour colour)
 
 TEST (Lamp, VectorGeometryOfA40By20Lamp)
 {
-    const RingProbe probes[] = {{0.0f, Ring::disc}, {60.0f, Ring::disc}, {68.0f, Ring::disc}, {72.0f, Ring::rimOverDisc}, {80.0f, Ring::rimOutsideDisc}, {84.0f, Ring::glow}, {99.0f, Ring::glow}, {106.0f, Ring::nothing}};
+    const RingProbe probes[] = { { 0.0f, Ring::disc }, { 60.0f, Ring::disc }, { 68.0f, Ring::disc }, { 72.0f, Ring::rimOverDisc }, { 80.0f, Ring::rimOutsideDisc }, { 84.0f, Ring::glow }, { 99.0f, Ring::glow }, { 106.0f, Ring::nothing } };
 
-    const juce::Point<float> directions[] = {{1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, -1.0f}, {0.0f, 1.0f}};
+    const juce::Point<float> directions[] = { { 1.0f, 0.0f }, { -1.0f, 0.0f }, { 0.0f, -1.0f }, { 0.0f, 1.0f } };
 
-    for (const auto state : {0, 2})
+    for (const auto state : { 0, 2 })
     {
         Lamp lamp ("Input");
         lamp.setSize (40, 20);
         lamp.setState (state, "x");
 
         const auto image = paintToImage (lamp, 10.0f);
-        SaveOnFailure save{image, "lamp-geometry-state" + juce::String (state) + ".png"};
+        SaveOnFailure save { image, "lamp-geometry-state" + juce::String (state) + ".png" };
         const auto colour = state == 0 ? Palette::outline : Palette::good;
 
         for (const auto& probe : probes)
@@ -245,7 +244,7 @@ TEST (Lamp, VectorGeometryOfA40By20Lamp)
                     continue;
 
                 SCOPED_TRACE ("state " + juce::String (state) + " at " + point.toString());
-                const auto pixel = image.getPixelAt ((int)point.x, (int)point.y);
+                const auto pixel = image.getPixelAt ((int) point.x, (int) point.y);
                 const auto expected = expectedColour (probe.ring, state, colour);
 
                 if (expected.getAlpha() == 0)

@@ -47,32 +47,31 @@ TEST_P (LaneFill, FillsTheBarFromItsStartOrCentre)
     lane.setValue (row.value, "");
 
     const auto image = paintToImage (lane);
-    SaveOnFailure save{image, juce::String ("lane-fill-") + row.name + ".png"};
-    const int probes[] = {10, 45, 55, 90};
+    SaveOnFailure save { image, juce::String ("lane-fill-") + row.name + ".png" };
+    const int probes[] = { 10, 45, 55, 90 };
 
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (isFilled (image, probes[i], 10), row.filledAt[i]) << "x = " << probes[i];
 
     // Never beyond the bar: it ends 4.4 pixels inside the lane on every side.
-    for (const auto& outside : {juce::Point<int> (3, 10), juce::Point<int> (96, 10), juce::Point<int> (50, 3), juce::Point<int> (50, 16)})
+    for (const auto& outside : { juce::Point<int> (3, 10), juce::Point<int> (96, 10), juce::Point<int> (50, 3), juce::Point<int> (50, 16) })
         EXPECT_FALSE (isFilled (image, outside.x, outside.y)) << outside.toString();
 }
 
 INSTANTIATE_TEST_SUITE_P (
     Lane,
     LaneFill,
-    ::testing::Values (FillCase{"empty", false, 0.0f, {false, false, false, false}},
-                       FillCase{"half", false, 0.5f, {true, true, false, false}},
-                       FillCase{"full", false, 1.0f, {true, true, true, true}},
-                       FillCase{"aboveOneShowsOne", false, 1.5f, {true, true, true, true}},
-                       FillCase{"belowZeroShowsZero", false, -0.2f, {false, false, false, false}},
-                       FillCase{"bipolarCentre", true, 0.5f, {false, false, false, false}},
-                       FillCase{"bipolarTop", true, 1.0f, {false, false, true, true}},
-                       FillCase{"bipolarBottom", true, 0.0f, {true, true, false, false}},
-                       FillCase{"bipolarThreeQuarters", true, 0.75f, {false, false, true, false}},
-                       FillCase{"bipolarAboveOne", true, 1.5f, {false, false, true, true}}),
-    [] (const auto& testCase)
-    { return std::string (testCase.param.name); });
+    ::testing::Values (FillCase { "empty", false, 0.0f, { false, false, false, false } },
+                       FillCase { "half", false, 0.5f, { true, true, false, false } },
+                       FillCase { "full", false, 1.0f, { true, true, true, true } },
+                       FillCase { "aboveOneShowsOne", false, 1.5f, { true, true, true, true } },
+                       FillCase { "belowZeroShowsZero", false, -0.2f, { false, false, false, false } },
+                       FillCase { "bipolarCentre", true, 0.5f, { false, false, false, false } },
+                       FillCase { "bipolarTop", true, 1.0f, { false, false, true, true } },
+                       FillCase { "bipolarBottom", true, 0.0f, { true, true, false, false } },
+                       FillCase { "bipolarThreeQuarters", true, 0.75f, { false, false, true, false } },
+                       FillCase { "bipolarAboveOne", true, 1.5f, { false, false, true, true } }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 // Painted ten times larger, the bar (4.4, 4.4, 91.2, 11.2) of a lane 100 x 20 spans
 // 44 .. 956 across and 44 .. 156 down, and a marker at 0.5 (49, 0, 2, 20) spans 490 .. 510
@@ -86,7 +85,7 @@ TEST (Lane, BarAndMarkerGeometryOfA100By20Lane)
     lane.setMarker (0, 0.5f, markerColour, {});
 
     const auto image = paintToImage (lane, 10.0f);
-    SaveOnFailure save{image, "lane-geometry.png"};
+    SaveOnFailure save { image, "lane-geometry.png" };
 
     struct Probe
     {
@@ -94,7 +93,7 @@ TEST (Lane, BarAndMarkerGeometryOfA100By20Lane)
         bool filled, marked;
     };
 
-    const Probe probes[] = {{46, 100, true, false}, {42, 100, false, false}, {954, 100, true, false}, {958, 100, false, false}, {300, 46, true, false}, {300, 42, false, false}, {300, 154, true, false}, {300, 158, false, false}, {492, 100, false, true}, {508, 100, false, true}, {488, 100, true, false}, {512, 100, true, false}, {492, 1, false, true}, {508, 198, false, true}, {488, 1, false, false}, {512, 198, false, false}};
+    const Probe probes[] = { { 46, 100, true, false }, { 42, 100, false, false }, { 954, 100, true, false }, { 958, 100, false, false }, { 300, 46, true, false }, { 300, 42, false, false }, { 300, 154, true, false }, { 300, 158, false, false }, { 492, 100, false, true }, { 508, 100, false, true }, { 488, 100, true, false }, { 512, 100, true, false }, { 492, 1, false, true }, { 508, 198, false, true }, { 488, 1, false, false }, { 512, 198, false, false } };
 
     for (const auto& probe : probes)
     {
@@ -119,15 +118,15 @@ TEST (Lane, SmallChangesWithoutAWordAreIgnored)
         const char* description;
     };
 
-    const Step steps[] = {{0.5f, "", 1, ""},
-                          {0.5019f, "", 1, ""},                // below 0.002: ignored
-                          {0.5019f, "half", 2, "Level: half"}, // the same change with words
-                          {0.5f, "", 2, "Level: half"},        // back by 0.0019: ignored
-                          {0.504f, "", 3, "Level: half"},      // 0.0021 from 0.5019: applied
-                          {2.0f, "", 4, "Level: half"},
-                          {1.5f, "", 4, "Level: half"}, // both clamp to 1
-                          {-0.2f, "", 5, "Level: half"},
-                          {0.0f, "", 5, "Level: half"}};
+    const Step steps[] = { { 0.5f, "", 1, "" },
+                           { 0.5019f, "", 1, "" },                // below 0.002: ignored
+                           { 0.5019f, "half", 2, "Level: half" }, // the same change with words
+                           { 0.5f, "", 2, "Level: half" },        // back by 0.0019: ignored
+                           { 0.504f, "", 3, "Level: half" },      // 0.0021 from 0.5019: applied
+                           { 2.0f, "", 4, "Level: half" },
+                           { 1.5f, "", 4, "Level: half" }, // both clamp to 1
+                           { -0.2f, "", 5, "Level: half" },
+                           { 0.0f, "", 5, "Level: half" } };
 
     for (const auto& step : steps)
     {
@@ -147,10 +146,10 @@ TEST (Lane, MarkersCrossTheWholeLaneOverTheFill)
     lane.setMarker (2, 0.5f, markerColour, "target");
 
     const auto image = paintToImage (lane);
-    SaveOnFailure save{image, "lane-marker.png"};
+    SaveOnFailure save { image, "lane-marker.png" };
 
     // A marker at 0.5 covers (49, 0, 2, 20).
-    for (const int y : {0, 10, 19})
+    for (const int y : { 0, 10, 19 })
     {
         SCOPED_TRACE ("y = " + juce::String (y));
         EXPECT_TRUE (isNear (image.getPixelAt (49, y), markerColour));
@@ -170,7 +169,7 @@ TEST (Lane, MarkersClampAndDrawInIndexOrder)
     lane.setMarker (1, 0.25f, markerColour, {}); // same place, later index: on top
 
     const auto image = paintToImage (lane);
-    SaveOnFailure save{image, "lane-marker-order.png"};
+    SaveOnFailure save { image, "lane-marker-order.png" };
 
     EXPECT_TRUE (isNear (image.getPixelAt (95, 1), juce::Colours::red));
     EXPECT_TRUE (isNear (image.getPixelAt (27, 1), markerColour));            // 4.4 + 22.8 - 1 = 26.2 .. 28.2
@@ -195,7 +194,7 @@ TEST (Lane, MarkerIndicesOutsideZeroToThreeAreIgnored)
 
     // The ignored calls left nothing to draw, and clearing took marker 3 away.
     const auto image = paintToImage (lane);
-    SaveOnFailure save{image, "lane-marker-ignored.png"};
+    SaveOnFailure save { image, "lane-marker-ignored.png" };
 
     for (int x = 0; x < 100; ++x)
         ASSERT_FALSE (isNear (image.getPixelAt (x, 1), markerColour, 40)) << "x = " << x;
@@ -210,7 +209,7 @@ TEST (Lane, TooNarrowForItsBarDrawsOnlyTheBox)
     };
 
     // The bar's width is w - 0.44 h: nothing at or below 0.44 of the height.
-    const Row rows[] = {{8, 20, false}, {11, 25, false}, {20, 25, true}};
+    const Row rows[] = { { 8, 20, false }, { 11, 25, false }, { 20, 25, true } };
 
     for (const auto& row : rows)
     {
@@ -222,7 +221,7 @@ TEST (Lane, TooNarrowForItsBarDrawsOnlyTheBox)
         lane.setMarker (0, 0.0f, markerColour, {});
 
         const auto image = paintToImage (lane);
-        SaveOnFailure save{image, "lane-narrow.png"};
+        SaveOnFailure save { image, "lane-narrow.png" };
 
         // The box is there either way.
         EXPECT_TRUE (isNear (image.getPixelAt (1, row.height / 2), Palette::background.darker (0.4f)));
@@ -253,10 +252,10 @@ TEST (Lane, BezelPanelOrVectorBox)
         juce::Colour cornerColour; // at (2, 10), outside the bar
     };
 
-    const Row rows[] = {{"bezel", true, false, bezelColour},
-                        {"bezelOverPanel", true, true, bezelColour},
-                        {"panelCarriesTheBox", false, true, juce::Colours::transparentBlack},
-                        {"vectorBox", false, false, boxColour}};
+    const Row rows[] = { { "bezel", true, false, bezelColour },
+                         { "bezelOverPanel", true, true, bezelColour },
+                         { "panelCarriesTheBox", false, true, juce::Colours::transparentBlack },
+                         { "vectorBox", false, false, boxColour } };
 
     for (const auto& row : rows)
     {
@@ -274,7 +273,7 @@ TEST (Lane, BezelPanelOrVectorBox)
         lane.setSkin (&art.build());
 
         const auto image = paintToImage (lane);
-        SaveOnFailure save{image, juce::String ("lane-box-") + row.name + ".png"};
+        SaveOnFailure save { image, juce::String ("lane-box-") + row.name + ".png" };
         EXPECT_TRUE (isNear (image.getPixelAt (2, 10), row.cornerColour)) << image.getPixelAt (2, 10).toDisplayString (true);
     }
 }

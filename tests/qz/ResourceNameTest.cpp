@@ -62,6 +62,5 @@ const NamingCase namingCases[] = {
     { "emptyExtension", "knob_", true, "knob", 1, "" },
 };
 
-INSTANTIATE_TEST_SUITE_P (NamingRule, ResourceNameTest, ::testing::ValuesIn (namingCases), [] (const ::testing::TestParamInfo<NamingCase>& testRow)
-                          { return std::string (testRow.param.rowName); });
+INSTANTIATE_TEST_SUITE_P (NamingRule, ResourceNameTest, ::testing::ValuesIn (namingCases), [] (const ::testing::TestParamInfo<NamingCase>& testRow) { return std::string (testRow.param.rowName); });
 } // namespace

@@ -17,8 +17,7 @@ juce::Image makeTexture (int width, int height, int density, bool translucent)
 
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
-            image.setPixelAt (x, y, juce::Colour ((juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256),
-                                                  (juce::uint8) (translucent ? random.nextInt (256) : 255)));
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256), (juce::uint8) (translucent ? random.nextInt (256) : 255)));
 
     juce::Graphics g (image);
     g.setColour (juce::Colours::white.withAlpha (translucent ? 0.5f : 1.0f));

@@ -62,8 +62,7 @@ TEST_P (SelectorPress, StepsOrLeavesThePressToTheComboBox)
 
     int onChangeCalls = 0;
     selector.addListener (&listener);
-    selector.onChange = [&onChangeCalls]
-    { ++onChangeCalls; };
+    selector.onChange = [&onChangeCalls] { ++onChangeCalls; };
 
     const auto modifiers = row.rightButton ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
     selector.mouseDown (pressOn (selector, juce::ModifierKeys (modifiers)));
@@ -83,16 +82,15 @@ TEST_P (SelectorPress, StepsOrLeavesThePressToTheComboBox)
 INSTANTIATE_TEST_SUITE_P (
     Selector,
     SelectorPress,
-    ::testing::Values (PressCase{"lastWrapsToFirst", 1, false, 3, 2, 0, true, false},
-                       PressCase{"firstStepsToSecond", 1, false, 3, 0, 1, true, false},
-                       PressCase{"nothingSelectedPicksFirst", 1, false, 3, -1, 0, true, false},
-                       PressCase{"singleItemReselectsItself", 1, false, 1, 0, 0, false, false},
-                       PressCase{"rightPressLeavesSelection", 1, true, 3, 2, 2, false, false},
-                       PressCase{"emptyBoxGoesToComboBox", 1, false, 0, -1, -1, false, true},
-                       PressCase{"otherModeOpensPopup", 0, false, 3, 2, 2, false, true},
-                       PressCase{"modeTwoOpensPopup", 2, false, 3, 2, 2, false, true}),
-    [] (const auto& testCase)
-    { return std::string (testCase.param.name); });
+    ::testing::Values (PressCase { "lastWrapsToFirst", 1, false, 3, 2, 0, true, false },
+                       PressCase { "firstStepsToSecond", 1, false, 3, 0, 1, true, false },
+                       PressCase { "nothingSelectedPicksFirst", 1, false, 3, -1, 0, true, false },
+                       PressCase { "singleItemReselectsItself", 1, false, 1, 0, 0, false, false },
+                       PressCase { "rightPressLeavesSelection", 1, true, 3, 2, 2, false, false },
+                       PressCase { "emptyBoxGoesToComboBox", 1, false, 0, -1, -1, false, true },
+                       PressCase { "otherModeOpensPopup", 0, false, 3, 2, 2, false, true },
+                       PressCase { "modeTwoOpensPopup", 2, false, 3, 2, 2, false, true }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (Selector, NameIsTitleAndDescription)
 {
@@ -147,21 +145,20 @@ TEST_P (SelectorFrames, DrawsTheSelectedItemsFrame)
     ASSERT_TRUE (selector.hasArt());
 
     const auto image = paintToImage (selector);
-    SaveOnFailure save{image, juce::String ("selector-frame-") + row.name + ".png"};
+    SaveOnFailure save { image, juce::String ("selector-frame-") + row.name + ".png" };
     EXPECT_EQ (frameAt (image, 10, 10), row.expectedCell);
 }
 
 INSTANTIATE_TEST_SUITE_P (
     Selector,
     SelectorFrames,
-    ::testing::Values (FrameCase{"noFramesEntryCountsItems", "dial", "", 5, 5, 1, 1},
-                       FrameCase{"defaultNameTakesCommonThree", "selector", "", 3, 5, 1, 1},
-                       FrameCase{"selectionBeyondStripShowsLast", "selector", "", 3, 5, 4, 2},
-                       FrameCase{"nothingSelectedShowsFirst", "selector", "", 3, 5, -1, 0},
-                       FrameCase{"entryOfZeroIsOneFrame", "dial", R"({ "frames": { "dial": 0 } })", 2, 2, 1, 0},
-                       FrameCase{"emptyBoxIsOneFrame", "dial", "", 2, 0, -1, 0}),
-    [] (const auto& testCase)
-    { return std::string (testCase.param.name); });
+    ::testing::Values (FrameCase { "noFramesEntryCountsItems", "dial", "", 5, 5, 1, 1 },
+                       FrameCase { "defaultNameTakesCommonThree", "selector", "", 3, 5, 1, 1 },
+                       FrameCase { "selectionBeyondStripShowsLast", "selector", "", 3, 5, 4, 2 },
+                       FrameCase { "nothingSelectedShowsFirst", "selector", "", 3, 5, -1, 0 },
+                       FrameCase { "entryOfZeroIsOneFrame", "dial", R"({ "frames": { "dial": 0 } })", 2, 2, 1, 0 },
+                       FrameCase { "emptyBoxIsOneFrame", "dial", "", 2, 0, -1, 0 }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (Selector, ArtHidesTheBoxTextAndMissingArtShowsIt)
 {
@@ -177,9 +174,9 @@ TEST (Selector, ArtHidesTheBoxTextAndMissingArtShowsIt)
         bool hasArt;
     };
 
-    const Row rows[] = {{"art", &skin, "selector", true},
-                        {"artNameNotInStore", &skin, "dial", false},
-                        {"noSkin", nullptr, "selector", false}};
+    const Row rows[] = { { "art", &skin, "selector", true },
+                         { "artNameNotInStore", &skin, "dial", false },
+                         { "noSkin", nullptr, "selector", false } };
 
     for (const auto& row : rows)
     {
@@ -196,7 +193,7 @@ TEST (Selector, ArtHidesTheBoxTextAndMissingArtShowsIt)
 
         // Without art the combo box draws itself: no cell of the strip anywhere.
         const auto image = paintToImage (selector);
-        SaveOnFailure save{image, juce::String ("selector-look-") + row.name + ".png"};
+        SaveOnFailure save { image, juce::String ("selector-look-") + row.name + ".png" };
         EXPECT_EQ (frameAt (image, 20, 10) >= 0, row.hasArt);
     }
 }

@@ -129,7 +129,6 @@ const ImageScaleCase imageScaleCases[] = {
     { "largeWindowOnRetina", 2.0f, 1.4f, 2.8f, 3 },
 };
 
-INSTANTIATE_TEST_SUITE_P (Skin, SkinImageScaleTest, ::testing::ValuesIn (imageScaleCases), [] (const ::testing::TestParamInfo<ImageScaleCase>& testRow)
-                          { return std::string (testRow.param.rowName); });
+INSTANTIATE_TEST_SUITE_P (Skin, SkinImageScaleTest, ::testing::ValuesIn (imageScaleCases), [] (const ::testing::TestParamInfo<ImageScaleCase>& testRow) { return std::string (testRow.param.rowName); });
 
 } // namespace

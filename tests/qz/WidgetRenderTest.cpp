@@ -19,7 +19,7 @@ juce::Image drawnStrip (int numFrames, int frameWidth, int frameHeight, DrawFram
     juce::Graphics g (strip);
 
     for (int i = 0; i < numFrames; ++i)
-        drawFrame (g, juce::Rectangle<float> ((float)(i * frameWidth), 0.0f, (float)frameWidth, (float)frameHeight), i);
+        drawFrame (g, juce::Rectangle<float> ((float) (i * frameWidth), 0.0f, (float) frameWidth, (float) frameHeight), i);
 
     return strip;
 }
@@ -30,8 +30,7 @@ void addRenderArt (TestArt& art)
 
     art.addJson ("common", commonJson())
         .addJson ("art", R"({ "frames": { "button": 3 } })")
-        .addPicture ("lamp", drawnStrip (3, 48, 48, [] (juce::Graphics& g, juce::Rectangle<float> r, int i)
-                                         {
+        .addPicture ("lamp", drawnStrip (3, 48, 48, [] (juce::Graphics& g, juce::Rectangle<float> r, int i) {
                          const juce::Colour lit[] = { juce::Colour (0xff3a3632), juce::Colour (0xffffb030), juce::Colour (0xff60e070) };
                          auto disc = r.reduced (8.0f);
                          g.setGradientFill (juce::ColourGradient (lit[i].brighter (0.6f), disc.getCentreX() - 6, disc.getCentreY() - 6,
@@ -39,21 +38,18 @@ void addRenderArt (TestArt& art)
                          g.fillEllipse (disc);
                          g.setColour (juce::Colours::black.withAlpha (0.7f));
                          g.drawEllipse (disc, 3.0f); }))
-        .addPicture ("bezel", drawnStrip (1, 160, 40, [] (juce::Graphics& g, juce::Rectangle<float> r, int)
-                                          {
+        .addPicture ("bezel", drawnStrip (1, 160, 40, [] (juce::Graphics& g, juce::Rectangle<float> r, int) {
                          g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0c0b0a), 0, 0, juce::Colour (0xff34302b), 0, r.getBottom(), false));
                          g.fillRoundedRectangle (r.reduced (1.0f), 8.0f);
                          g.setColour (juce::Colour (0xff6a625a));
                          g.drawRoundedRectangle (r.reduced (1.5f), 8.0f, 2.0f); }))
-        .addPicture ("button", drawnStrip (3, 120, 48, [] (juce::Graphics& g, juce::Rectangle<float> r, int i)
-                                           {
+        .addPicture ("button", drawnStrip (3, 120, 48, [] (juce::Graphics& g, juce::Rectangle<float> r, int i) {
                          const juce::Colour faces[] = { juce::Colour (0xff3b3733), juce::Colour (0xffe86a30), juce::Colour (0xff524c46) };
                          g.setGradientFill (juce::ColourGradient (faces[i].brighter (0.25f), 0, 0, faces[i].darker (0.3f), 0, r.getBottom(), false));
                          g.fillRoundedRectangle (r.reduced (2.0f), 8.0f);
                          g.setColour (juce::Colours::black.withAlpha (0.6f));
                          g.drawRoundedRectangle (r.reduced (2.0f), 8.0f, 2.0f); }))
-        .addPicture ("selector", drawnStrip (3, 80, 80, [] (juce::Graphics& g, juce::Rectangle<float> r, int i)
-                                             {
+        .addPicture ("selector", drawnStrip (3, 80, 80, [] (juce::Graphics& g, juce::Rectangle<float> r, int i) {
                          auto dial = r.reduced (6.0f);
                          g.setColour (juce::Colour (0xff2d2a27));
                          g.fillEllipse (dial);
@@ -63,13 +59,11 @@ void addRenderArt (TestArt& art)
                          const auto tip = dial.getCentre() + juce::Point<float> (std::sin (angle), -std::cos (angle)) * dial.getWidth() * 0.4f;
                          g.setColour (juce::Colour (0xffff7a3d));
                          g.drawLine ({ dial.getCentre(), tip }, 5.0f); }))
-        .addPicture ("glyphs", drawnStrip (order.length(), 24, 40, [order] (juce::Graphics& g, juce::Rectangle<float> r, int i)
-                                           {
+        .addPicture ("glyphs", drawnStrip (order.length(), 24, 40, [order] (juce::Graphics& g, juce::Rectangle<float> r, int i) {
                          g.setColour (juce::Colour (0xfff6e7c8));
                          g.setFont (juce::Font (30.0f, juce::Font::bold));
                          g.drawFittedText (order.substring (i, i + 1), r.toNearestInt(), juce::Justification::centred, 1, 0.5f); }))
-        .addPicture ("words", drawnStrip (3, 120, 48, [] (juce::Graphics& g, juce::Rectangle<float> r, int i)
-                                          {
+        .addPicture ("words", drawnStrip (3, 120, 48, [] (juce::Graphics& g, juce::Rectangle<float> r, int i) {
                          const char* words[] = { "low", "mid", "high" };
                          g.setColour (juce::Colour (0xff9fe0ff));
                          g.setFont (juce::Font (26.0f, juce::Font::italic));
@@ -108,7 +102,7 @@ struct Board : juce::Component
         bipolarLane.setBounds (10, 70, 200, 24);
         addAndMakeVisible (bipolarLane);
 
-        for (auto* item : {"Room", "Hall", "Plate"})
+        for (auto* item : { "Room", "Hall", "Plate" })
             selector.addItem (item, selector.getNumItems() + 1);
 
         selector.setSelectedItemIndex (1, juce::dontSendNotification);
@@ -147,11 +141,11 @@ struct Board : juce::Component
     LookAndFeel lookAndFeel;
     ChoiceProcessor processor;
     juce::OwnedArray<Lamp> lamps;
-    Lane lane{"Level"}, bipolarLane{"Balance"};
-    Selector selector{"Space", 1};
-    ArtButton offButton{"PLAY"}, onButton{"ON 12"}, wordButton{"Word"};
-    ButtonGroup group{processor.parameters, "band", "Band"};
-    ButtonGroup verticalGroup{processor.parameters, "band", "Band"};
+    Lane lane { "Level" }, bipolarLane { "Balance" };
+    Selector selector { "Space", 1 };
+    ArtButton offButton { "PLAY" }, onButton { "ON 12" }, wordButton { "Word" };
+    ButtonGroup group { processor.parameters, "band", "Band" };
+    ButtonGroup verticalGroup { processor.parameters, "band", "Band" };
 };
 
 TEST (WidgetRender, VectorAndArtLooks)
@@ -160,11 +154,11 @@ TEST (WidgetRender, VectorAndArtLooks)
     addRenderArt (art);
     auto& skin = art.build();
 
-    for (auto* boardSkin : {(Skin*)nullptr, &skin})
+    for (auto* boardSkin : { (Skin*) nullptr, &skin })
     {
         Board board (boardSkin);
         const auto scale = 2.0f;
-        juce::Image image (juce::Image::ARGB, (int)(board.getWidth() * scale), (int)(board.getHeight() * scale), true);
+        juce::Image image (juce::Image::ARGB, (int) (board.getWidth() * scale), (int) (board.getHeight() * scale), true);
         {
             juce::Graphics g (image);
             g.addTransform (juce::AffineTransform::scale (scale));

@@ -6,10 +6,10 @@ namespace qz::test
 namespace
 {
 // Opaque colours far apart from each other and from the palette.
-const juce::Colour frameColours[] = {juce::Colour (0xffff0000), juce::Colour (0xff00ff00),
-                                     juce::Colour (0xff0000ff), juce::Colour (0xffffff00),
-                                     juce::Colour (0xffff00ff), juce::Colour (0xff00ffff),
-                                     juce::Colour (0xff800000), juce::Colour (0xff008000)};
+const juce::Colour frameColours[] = { juce::Colour (0xffff0000), juce::Colour (0xff00ff00),
+                                      juce::Colour (0xff0000ff), juce::Colour (0xffffff00),
+                                      juce::Colour (0xffff00ff), juce::Colour (0xff00ffff),
+                                      juce::Colour (0xff800000), juce::Colour (0xff008000) };
 
 // The art set whose store is being built; the lookup function cannot capture.
 TestArt* artBeingBuilt = nullptr;
@@ -17,7 +17,7 @@ TestArt* artBeingBuilt = nullptr;
 
 juce::Colour frameColour (int frameIndex)
 {
-    return frameColours[(size_t)frameIndex % std::size (frameColours)];
+    return frameColours[(size_t) frameIndex % std::size (frameColours)];
 }
 
 juce::Image makeStrip (int numFrames, int frameWidth, int frameHeight)
@@ -25,7 +25,7 @@ juce::Image makeStrip (int numFrames, int frameWidth, int frameHeight)
     juce::Image strip (juce::Image::ARGB, numFrames * frameWidth, frameHeight, true);
 
     for (int i = 0; i < numFrames; ++i)
-        strip.clear ({i * frameWidth, 0, frameWidth, frameHeight}, frameColour (i));
+        strip.clear ({ i * frameWidth, 0, frameWidth, frameHeight }, frameColour (i));
 
     return strip;
 }
@@ -46,7 +46,7 @@ int frameAt (const juce::Image& image, int x, int y)
 {
     const auto pixel = image.getPixelAt (x, y);
 
-    for (int i = 0; i < (int)std::size (frameColours); ++i)
+    for (int i = 0; i < (int) std::size (frameColours); ++i)
         if (isNear (pixel, frameColours[i], 8))
             return i;
 
@@ -84,7 +84,7 @@ const char* TestArt::lookUp (const char* identifier, int& sizeInBytes)
     if (found == artBeingBuilt->resources.end())
         return nullptr;
 
-    sizeInBytes = (int)found->second.getSize();
+    sizeInBytes = (int) found->second.getSize();
     return static_cast<const char*> (found->second.getData());
 }
 
@@ -97,7 +97,7 @@ Skin& TestArt::build()
 
     ArtSource source;
     source.names = names.data();
-    source.numNames = (int)names.size();
+    source.numNames = (int) names.size();
     source.getNamedResource = &TestArt::lookUp;
 
     artBeingBuilt = this;
@@ -118,14 +118,14 @@ std::pair<bool, bool> interceptsClicks (const juce::Component& component)
 {
     bool self = false, children = false;
     component.getInterceptsMouseClicks (self, children);
-    return {self, children};
+    return { self, children };
 }
 
 juce::Image paintToImage (juce::Component& component, float scale)
 {
     juce::Image image (juce::Image::ARGB,
-                       juce::roundToInt ((float)component.getWidth() * scale),
-                       juce::roundToInt ((float)component.getHeight() * scale),
+                       juce::roundToInt ((float) component.getWidth() * scale),
+                       juce::roundToInt ((float) component.getHeight() * scale),
                        true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
@@ -180,10 +180,10 @@ ChoiceProcessor::ChoiceProcessor()
       parameters (*this,
                   nullptr,
                   "STATE",
-                  {std::make_unique<juce::AudioParameterChoice> (juce::ParameterID{"band", 1}, "Band",
-                                                                 juce::StringArray{"Low", "Mid", "High"}, 0),
-                   std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{"gain", 1}, "Gain",
-                                                                juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f)})
+                  { std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "band", 1 }, "Band",
+                                                                  juce::StringArray { "Low", "Mid", "High" }, 0),
+                    std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain",
+                                                                 juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f) })
 {
 }
 

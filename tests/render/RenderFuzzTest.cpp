@@ -19,7 +19,7 @@ namespace
 constexpr std::uint32_t fuzzSeed = 20261217;
 constexpr int casesPerClass = 20;
 
-const char* const metadataIds[] = {"cue ", "smpl", "inst", "bext", "LIST", "acid", "iXML", "JUNK", "fact", "PAD ", "id3 "};
+const char* const metadataIds[] = { "cue ", "smpl", "inst", "bext", "LIST", "acid", "iXML", "JUNK", "fact", "PAD ", "id3 " };
 
 enum class Mutation
 {
@@ -46,11 +46,11 @@ enum class Mutation
 
 const char* mutationName (Mutation mutation)
 {
-    const char* const names[] = {"empty chunk", "odd chunk", "huge metadata chunk", "huge fmt chunk", "data before fmt",
-                                 "two data", "cut before samples", "cut inside samples", "rate outside range",
-                                 "rate inside range", "channel count", "bit depth", "chunk size noise", "header byte noise",
-                                 "unpadded odd chunk", "length never written", "block align", "riff size ends early"};
-    return names[(int)mutation];
+    const char* const names[] = { "empty chunk", "odd chunk", "huge metadata chunk", "huge fmt chunk", "data before fmt",
+                                  "two data", "cut before samples", "cut inside samples", "rate outside range",
+                                  "rate inside range", "channel count", "bit depth", "chunk size noise", "header byte noise",
+                                  "unpadded odd chunk", "length never written", "block align", "riff size ends early" };
+    return names[(int) mutation];
 }
 
 // What a run must end with: an exit status (-1: 0, 1 or 3, any of them) and, for a
@@ -75,24 +75,24 @@ public:
         : random (seed) {}
 
     std::uint32_t below (std::uint32_t limit) { return std::uniform_int_distribution<std::uint32_t> (0, limit - 1) (random); }
-    std::uint32_t any() { return (std::uint32_t)random(); }
+    std::uint32_t any() { return (std::uint32_t) random(); }
 
     // A valid file to start from: a few frames of random samples, some metadata around.
     void makeBase()
     {
-        const int bitChoices[] = {8, 16, 24, 32, 32};
+        const int bitChoices[] = { 8, 16, 24, 32, 32 };
         const auto choice = below (5);
         bits = bitChoices[choice];
         formatTag = choice == 4 ? 3 : 1;
-        channels = 1 + (int)below (2);
+        channels = 1 + (int) below (2);
         rateHz = 1000 + below (7001);
-        frames = 1 + (int)below (600);
+        frames = 1 + (int) below (600);
 
-        juce::MemoryBlock samples ((size_t)(frames * channels * bits / 8));
+        juce::MemoryBlock samples ((size_t) (frames * channels * bits / 8));
         for (size_t i = 0; i < samples.getSize(); ++i)
-            samples[i] = (char)below (256);
+            samples[i] = (char) below (256);
 
-        chunks = {formatChunk (formatTag, channels, rateHz, bits), {"data", samples}};
+        chunks = { formatChunk (formatTag, channels, rateHz, bits), { "data", samples } };
 
         for (auto metadata = below (3); metadata > 0; --metadata)
             insertAnywhere (metadataChunk (below (40)));
@@ -127,41 +127,41 @@ private:
     {
         switch (mutation)
         {
-        case Mutation::emptyChunk:
-            insertAnywhere (metadataChunk (0));
-            break;
-        case Mutation::oddChunk:
-            insertAnywhere (metadataChunk (1 + 2 * below (60)));
-            break;
+            case Mutation::emptyChunk:
+                insertAnywhere (metadataChunk (0));
+                break;
+            case Mutation::oddChunk:
+                insertAnywhere (metadataChunk (1 + 2 * below (60)));
+                break;
 
-        case Mutation::hugeMetadataChunk:
-        {
-            const std::uint32_t sizes[] = {0x7fffffff, 0xffffffff, 0xfffffff0, 0x80000000, 100000 + below (1000000)};
-            auto chunk = metadataChunk (below (64));
-            chunk.declaredBytes = sizes[below (5)];
+            case Mutation::hugeMetadataChunk:
+            {
+                const std::uint32_t sizes[] = { 0x7fffffff, 0xffffffff, 0xfffffff0, 0x80000000, 100000 + below (1000000) };
+                auto chunk = metadataChunk (below (64));
+                chunk.declaredBytes = sizes[below (5)];
 
             // After whole samples, a chunk that claims more than the file holds is cut
             // metadata: the samples render, with a warning that names it.
-            if (const auto at = insertAnywhere (chunk); at < dataIndex())
-                refuse (expected, {"chunk claims"});
-            else
-            {
-                expected.exitCode = 3;
-                expected.messages = {"\"" + juce::String (chunk.id) + "\" chunk after the samples is cut short"};
+                if (const auto at = insertAnywhere (chunk); at < dataIndex())
+                    refuse (expected, { "chunk claims" });
+                else
+                {
+                    expected.exitCode = 3;
+                    expected.messages = { "\"" + juce::String (chunk.id) + "\" chunk after the samples is cut short" };
+                }
+                break;
             }
-            break;
-        }
 
-        case Mutation::unpaddedOddChunk:
-        {
-            auto chunk = metadataChunk (1 + 2 * below (60));
-            chunk.padded = false;
-            insertAnywhere (chunk);
-            break;
-        }
+            case Mutation::unpaddedOddChunk:
+            {
+                auto chunk = metadataChunk (1 + 2 * below (60));
+                chunk.padded = false;
+                insertAnywhere (chunk);
+                break;
+            }
 
-        default:
-            break;
+            default:
+                break;
         }
     }
 
@@ -170,39 +170,39 @@ private:
     {
         switch (mutation)
         {
-        case Mutation::hugeFormatChunk:
-            chunks[formatIndex()].declaredBytes = 0x10000 + (std::int64_t)below (0xffff0000u);
-            refuse (expected, {"\"fmt \" chunk claims"});
-            break;
+            case Mutation::hugeFormatChunk:
+                chunks[formatIndex()].declaredBytes = 0x10000 + (std::int64_t) below (0xffff0000u);
+                refuse (expected, { "\"fmt \" chunk claims" });
+                break;
 
-        case Mutation::dataBeforeFormat:
-            std::swap (chunks[formatIndex()], chunks[dataIndex()]);
-            refuse (expected, {"data chunk comes before its fmt chunk"});
-            break;
+            case Mutation::dataBeforeFormat:
+                std::swap (chunks[formatIndex()], chunks[dataIndex()]);
+                refuse (expected, { "data chunk comes before its fmt chunk" });
+                break;
 
-        case Mutation::twoDataChunks:
-            chunks.insert (chunks.begin() + (std::ptrdiff_t) (dataIndex() + 1 + below ((std::uint32_t) (chunks.size() - dataIndex()))), chunks[dataIndex()]);
-            refuse (expected, {"more than one data chunk"});
-            break;
+            case Mutation::twoDataChunks:
+                chunks.insert (chunks.begin() + (std::ptrdiff_t) (dataIndex() + 1 + below ((std::uint32_t) (chunks.size() - dataIndex()))), chunks[dataIndex()]);
+                refuse (expected, { "more than one data chunk" });
+                break;
 
-        case Mutation::chunkSizeNoise:
-            chunks[below ((std::uint32_t)chunks.size())].declaredBytes = any();
-            expected.exitCode = -1;
-            break;
+            case Mutation::chunkSizeNoise:
+                chunks[below ((std::uint32_t) chunks.size())].declaredBytes = any();
+                expected.exitCode = -1;
+                break;
 
-        case Mutation::lengthNeverWritten:
-            leaveLengthUnwritten (expected);
-            break;
+            case Mutation::lengthNeverWritten:
+                leaveLengthUnwritten (expected);
+                break;
 
-        case Mutation::riffSizeEndsEarly:
+            case Mutation::riffSizeEndsEarly:
             // Anywhere from inside "WAVE" to before the data chunk's header ends; 0 means "unknown".
-            riffBytes = 1 + (std::int64_t)below ((std::uint32_t)offsetOfData() - 1);
-            expected.exitCode = 3;
-            expected.messages = {"its RIFF size (" + juce::String (riffBytes) + " bytes) ends before its chunks do; read them to the end of the file"};
-            break;
+                riffBytes = 1 + (std::int64_t) below ((std::uint32_t) offsetOfData() - 1);
+                expected.exitCode = 3;
+                expected.messages = { "its RIFF size (" + juce::String (riffBytes) + " bytes) ends before its chunks do; read them to the end of the file" };
+                break;
 
-        default:
-            break;
+            default:
+                break;
         }
     }
 
@@ -211,17 +211,17 @@ private:
     void leaveLengthUnwritten (Expectation& expected)
     {
         chunks.resize (dataIndex() + 1);
-        const std::uint32_t dataSizes[] = {0, 0xffffffff};
+        const std::uint32_t dataSizes[] = { 0, 0xffffffff };
         chunks.back().declaredBytes = dataSizes[below (2)];
-        const std::int64_t riffSizes[] = {0, 0xffffffff, (std::int64_t)offsetOfData()};
+        const std::int64_t riffSizes[] = { 0, 0xffffffff, (std::int64_t) offsetOfData() };
         riffBytes = riffSizes[below (3)];
 
         // The pad byte after odd sample data is read as a sample too.
         const auto bytesAfterHeader = chunks.back().body.getSize() + (chunks.back().body.getSize() & 1);
-        const auto frameBytes = (size_t)(channels * bits / 8);
+        const auto frameBytes = (size_t) (channels * bits / 8);
         expected.exitCode = 3;
-        expected.framesRendered = (juce::int64)(bytesAfterHeader / frameBytes);
-        expected.messages = {"its header gives no length; rendered its " + juce::String (expected.framesRendered) + " samples to the end of the file"};
+        expected.framesRendered = (juce::int64) (bytesAfterHeader / frameBytes);
+        expected.messages = { "its header gives no length; rendered its " + juce::String (expected.framesRendered) + " samples to the end of the file" };
     }
 
     // Rates, channel counts, bit depths and block aligns the fmt chunk may claim.
@@ -229,51 +229,51 @@ private:
     {
         switch (mutation)
         {
-        case Mutation::rateOutsideRange:
-        {
-            const std::uint32_t rates[] = {0, below (1000), 768001 + below (0xffffffffu - 768001), 0xffffffff};
-            rateHz = rates[below (4)];
-            chunks[formatIndex()] = formatChunk (formatTag, channels, rateHz, bits);
-            refuse (expected, {juce::String (rateHz) + " Hz is outside the rates Tamsel runs at"});
-            break;
-        }
+            case Mutation::rateOutsideRange:
+            {
+                const std::uint32_t rates[] = { 0, below (1000), 768001 + below (0xffffffffu - 768001), 0xffffffff };
+                rateHz = rates[below (4)];
+                chunks[formatIndex()] = formatChunk (formatTag, channels, rateHz, bits);
+                refuse (expected, { juce::String (rateHz) + " Hz is outside the rates Tamsel runs at" });
+                break;
+            }
 
-        case Mutation::rateInsideRange:
-            rateHz = 1000 + below (15001);
-            chunks[formatIndex()] = formatChunk (formatTag, channels, rateHz, bits);
-            break;
+            case Mutation::rateInsideRange:
+                rateHz = 1000 + below (15001);
+                chunks[formatIndex()] = formatChunk (formatTag, channels, rateHz, bits);
+                break;
 
-        case Mutation::channelCount:
-        {
-            const auto count = below (2) == 0 ? 0 : 3 + below (65533);
-            setFormatField (2, count);
-            refuse (expected, {juce::String (count) + " channels; only mono and stereo"});
-            break;
-        }
+            case Mutation::channelCount:
+            {
+                const auto count = below (2) == 0 ? 0 : 3 + below (65533);
+                setFormatField (2, count);
+                refuse (expected, { juce::String (count) + " channels; only mono and stereo" });
+                break;
+            }
 
-        case Mutation::bitDepth:
-        {
-            auto depth = below (65536);
-            while (depth == 8 || depth == 16 || depth == 24 || depth == 32)
-                depth = below (65536);
-            setFormatField (14, depth);
-            refuse (expected, {juce::String (depth) + "-bit " + (formatTag == 3 ? "float" : "PCM") + " is not supported"});
-            break;
-        }
+            case Mutation::bitDepth:
+            {
+                auto depth = below (65536);
+                while (depth == 8 || depth == 16 || depth == 24 || depth == 32)
+                    depth = below (65536);
+                setFormatField (14, depth);
+                refuse (expected, { juce::String (depth) + "-bit " + (formatTag == 3 ? "float" : "PCM") + " is not supported" });
+                break;
+            }
 
-        case Mutation::blockAlign:
-        {
-            const auto frameBytes = (std::uint32_t)(channels * bits / 8);
-            auto align = below (65536);
-            while (align == frameBytes)
-                align = below (65536);
-            setFormatField (12, align);
-            refuse (expected, {"its fmt chunk gives a blockAlign of " + juce::String (align) + ", but "});
-            break;
-        }
+            case Mutation::blockAlign:
+            {
+                const auto frameBytes = (std::uint32_t) (channels * bits / 8);
+                auto align = below (65536);
+                while (align == frameBytes)
+                    align = below (65536);
+                setFormatField (12, align);
+                refuse (expected, { "its fmt chunk gives a blockAlign of " + juce::String (align) + ", but " });
+                break;
+            }
 
-        default:
-            break;
+            default:
+                break;
         }
     }
 
@@ -284,22 +284,22 @@ private:
 
         if (mutation == Mutation::cutBeforeSamples)
         {
-            file.setSize (below ((std::uint32_t)samplesStart));
-            refuse (expected, {"not a WAV file", "chunk claims", "ends before its"});
+            file.setSize (below ((std::uint32_t) samplesStart));
+            refuse (expected, { "not a WAV file", "chunk claims", "ends before its" });
         }
         else if (mutation == Mutation::cutInsideSamples)
         {
             const auto frameBytes = channels * bits / 8;
-            const auto framesLeft = (int)below ((std::uint32_t)frames);
-            file.setSize (samplesStart + (size_t)(framesLeft * frameBytes) + below ((std::uint32_t)frameBytes));
+            const auto framesLeft = (int) below ((std::uint32_t) frames);
+            file.setSize (samplesStart + (size_t) (framesLeft * frameBytes) + below ((std::uint32_t) frameBytes));
             expected.exitCode = 3;
-            expected.messages = {"ends after " + juce::String (framesLeft) + " of " + juce::String (frames) + " samples"};
+            expected.messages = { "ends after " + juce::String (framesLeft) + " of " + juce::String (frames) + " samples" };
             expected.framesRendered = framesLeft;
         }
         else if (mutation == Mutation::headerByteNoise)
         {
             for (auto changes = 1 + below (4); changes > 0; --changes)
-                file[below ((std::uint32_t)samplesStart)] = (char)below (256);
+                file[below ((std::uint32_t) samplesStart)] = (char) below (256);
 
             expected.exitCode = -1;
         }
@@ -309,8 +309,8 @@ private:
     {
         juce::MemoryBlock body (bytes);
         for (size_t i = 0; i < body.getSize(); ++i)
-            body[i] = (char)below (256);
-        return {metadataIds[below (std::size (metadataIds))], body};
+            body[i] = (char) below (256);
+        return { metadataIds[below (std::size (metadataIds))], body };
     }
 
     size_t indexOf (const char* id) const
@@ -327,16 +327,16 @@ private:
     // Where it went.
     size_t insertAnywhere (const WavChunk& chunk)
     {
-        const auto index = below ((std::uint32_t)chunks.size() + 1);
-        chunks.insert (chunks.begin() + (std::ptrdiff_t)index, chunk);
+        const auto index = below ((std::uint32_t) chunks.size() + 1);
+        chunks.insert (chunks.begin() + (std::ptrdiff_t) index, chunk);
         return index;
     }
 
     void setFormatField (size_t offset, std::uint32_t value)
     {
         auto& body = chunks[formatIndex()].body;
-        body[offset] = (char)(value & 0xff);
-        body[offset + 1] = (char)(value >> 8);
+        body[offset] = (char) (value & 0xff);
+        body[offset + 1] = (char) (value >> 8);
     }
 
     size_t offsetOfData() const
@@ -365,11 +365,11 @@ TEST (RenderFuzz, EveryMutatedFileEndsAsItsClassSays)
     const auto input = folder.getChildFile ("mutated.wav"), output = folder.getChildFile ("out.wav");
     Fuzzer fuzzer (fuzzSeed);
 
-    for (int classIndex = 0; classIndex < (int)Mutation::count; ++classIndex)
+    for (int classIndex = 0; classIndex < (int) Mutation::count; ++classIndex)
     {
         for (int i = 0; i < casesPerClass; ++i)
         {
-            const auto mutation = (Mutation)classIndex;
+            const auto mutation = (Mutation) classIndex;
             SCOPED_TRACE (juce::String ("seed ") + juce::String (fuzzSeed) + ", class \"" + mutationName (mutation) + "\", case " + juce::String (i));
 
             fuzzer.makeBase();
@@ -379,12 +379,11 @@ TEST (RenderFuzz, EveryMutatedFileEndsAsItsClassSays)
             ASSERT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
 
             tamsel::render::ToolReport report;
-            runHostileInput (std::string (mutationName (mutation)) + " case " + std::to_string (i), [&]
-                             {
-                                 const auto parsed = tamsel::render::parseArguments ({"-d", "16", "-b", "1024", "-o", output.getFullPathName(), input.getFullPathName()});
-                                 report = parsed.settings ? tamsel::render::reportRender (*parsed.settings, tamsel::render::render (*parsed.settings), 0)
-                                                          : tamsel::render::reportArguments (parsed);
-                             });
+            runHostileInput (std::string (mutationName (mutation)) + " case " + std::to_string (i), [&] {
+                const auto parsed = tamsel::render::parseArguments ({ "-d", "16", "-b", "1024", "-o", output.getFullPathName(), input.getFullPathName() });
+                report = parsed.settings ? tamsel::render::reportRender (*parsed.settings, tamsel::render::render (*parsed.settings), 0)
+                                         : tamsel::render::reportArguments (parsed);
+            });
 
             const auto code = report.exitStatus;
             const auto message = report.standardError.trimEnd();
@@ -397,7 +396,7 @@ TEST (RenderFuzz, EveryMutatedFileEndsAsItsClassSays)
 
             EXPECT_EQ (message.indexOfChar ('\n'), -1) << "one line at most: " << message;
 
-            if (!expected.messages.isEmpty())
+            if (! expected.messages.isEmpty())
             {
                 bool said = false;
                 for (const auto& text : expected.messages)
@@ -425,7 +424,7 @@ TEST (RenderFuzz, EveryMutatedFileEndsAsItsClassSays)
 
             if (expected.exitCode >= 0 && expected.framesRendered >= 0)
             {
-                EXPECT_EQ (reader->lengthInSamples, expected.framesRendered + (juce::int64)std::ceil (3.0 * fuzzer.rateHz));
+                EXPECT_EQ (reader->lengthInSamples, expected.framesRendered + (juce::int64) std::ceil (3.0 * fuzzer.rateHz));
             }
         }
     }

@@ -116,8 +116,7 @@ constexpr std::uint32_t noId = 0xffffffffu;
 inline std::string aclBytes (const std::vector<AclEntry>& entries)
 {
     std::string bytes;
-    const auto put = [&bytes] (std::uint64_t value, int count)
-    {
+    const auto put = [&bytes] (std::uint64_t value, int count) {
         for (int i = 0; i < count; ++i)
             bytes.push_back ((char) (value >> (8 * i)));
     };

@@ -221,8 +221,7 @@ INSTANTIATE_TEST_SUITE_P (
         RefusedRow { "InAnAppendOnlyFolder", "its folder is immutable or append-only",
                      [] (const auto& output, const auto&) { return setInodeFlags (output.getParentDirectory(), FS_APPEND_FL); } },
         RefusedRow { "MountedOn", "a file is mounted on it",
-                     [] (const auto& output, const auto& other)
-                     { return mount (other.getFullPathName().toRawUTF8(), output.getFullPathName().toRawUTF8(), nullptr, MS_BIND, nullptr) == 0; } },
+                     [] (const auto& output, const auto& other) { return mount (other.getFullPathName().toRawUTF8(), output.getFullPathName().toRawUTF8(), nullptr, MS_BIND, nullptr) == 0; } },
         // Root may write a write-protected file, as with a shell's >.
         RefusedRow { "WriteProtectedForRoot", "",
                      [] (const auto& output, const auto&) { return chmod (output.getFullPathName().toRawUTF8(), 0444) == 0; } }),
@@ -282,7 +281,13 @@ struct LookalikeRow
 {
     const char* name;
     // How the existing output at output differs from the input: nothing, its time, a byte.
-    enum class Make { secondMount, copySameTime, copyOtherTime, copyOtherBytes } make;
+    enum class Make
+    {
+        secondMount,
+        copySameTime,
+        copyOtherTime,
+        copyOtherBytes
+    } make;
     bool refused;
 };
 

@@ -36,12 +36,18 @@ INSTANTIATE_TEST_SUITE_P (
                      PrintableRow { "LineBreaks", "a\nb\rc\td", "a\\x0Ab\\x0Dc\\x09d" },
                      PrintableRow { "NulAndDelete", std::string ("a\0b\x7f", 4), "a\\x00b\\x7F" },
                      // C1 controls: U+009B is a terminal's one-character CSI.
-                     PrintableRow { "C1Controls", "\xc2\x9b" "2J\xc2\x85", "\\xC2\\x9B2J\\xC2\\x85" },
+                     PrintableRow { "C1Controls", "\xc2\x9b"
+                                                  "2J\xc2\x85",
+                                    "\\xC2\\x9B2J\\xC2\\x85" },
                      PrintableRow { "LetterJustAfterC1", "\xc2\xa0\xc3\xa9", "\xc2\xa0\xc3\xa9" },
                      PrintableRow { "OtherScripts", "caf\xc3\xa9 \xe6\x9d\xb1 \xf0\x9f\x8e\xba.wav", "caf\xc3\xa9 \xe6\x9d\xb1 \xf0\x9f\x8e\xba.wav" },
-                     PrintableRow { "StrayBytes", "\xff\x80" "a\xfe", "\\xFF\\x80a\\xFE" },
+                     PrintableRow { "StrayBytes", "\xff\x80"
+                                                  "a\xfe",
+                                    "\\xFF\\x80a\\xFE" },
                      PrintableRow { "CutSequence", "a\xe6\x9d", "a\\xE6\\x9D" },
-                     PrintableRow { "CutBeforeAnAsciiByte", "\xe6\x9d" "b", "\\xE6\\x9Db" },
+                     PrintableRow { "CutBeforeAnAsciiByte", "\xe6\x9d"
+                                                            "b",
+                                    "\\xE6\\x9Db" },
                      PrintableRow { "Overlong", "\xc0\xaf\xe0\x80\xaf", "\\xC0\\xAF\\xE0\\x80\\xAF" },
                      PrintableRow { "Surrogate", "\xed\xa0\x80", "\\xED\\xA0\\x80" },
                      PrintableRow { "BeyondUnicode", "\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80" }),
@@ -129,8 +135,10 @@ INSTANTIATE_TEST_SUITE_P (RenderTool, RenderReportNames,
                                            NameRow { "LineBreak", "a\nb" },
                                            NameRow { "CarriageReturn", "rendered fine\r" },
                                            NameRow { "TabAndDelete", "a\tb\x7f" },
-                                           NameRow { "C1Control", "\xc2\x9b" "2J" },
-                                           NameRow { "StrayByte", "a\x9b" "2J" }),
+                                           NameRow { "C1Control", "\xc2\x9b"
+                                                                  "2J" },
+                                           NameRow { "StrayByte", "a\x9b"
+                                                                  "2J" }),
                           [] (const auto& row) { return std::string (row.param.name); });
 
 TEST (RenderReport, KeepsNamesThatArePrintableAsTheyAre)
@@ -171,8 +179,7 @@ TEST (RenderReport, ChunkIdsAreEscapedAsNamesAre)
     // names the chunk before them.
     auto noChunk = tamsel::test::WavChunk { "\x01\x02\x03\x04", juce::MemoryBlock (4) };
     noChunk.declaredBytes = 1000000;
-    const auto bytes = tamsel::test::riffFile ({ tamsel::test::formatChunk (1, 1, 48000, 16), { "\x1b[2J", juce::MemoryBlock (4) },
-                                                 noChunk, { "data", juce::MemoryBlock (100) } });
+    const auto bytes = tamsel::test::riffFile ({ tamsel::test::formatChunk (1, 1, 48000, 16), { "\x1b[2J", juce::MemoryBlock (4) }, noChunk, { "data", juce::MemoryBlock (100) } });
 
     RenderSettings settings;
     settings.input = folder.getChildFile ("in.wav");

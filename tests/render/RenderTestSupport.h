@@ -30,7 +30,7 @@ struct LimitedRun
     int status = 0; // as waitpid gives it
     juce::String standardError;
 
-    bool exitedWith (int code) const { return !timedOut && WIFEXITED (status) && WEXITSTATUS (status) == code; }
+    bool exitedWith (int code) const { return ! timedOut && WIFEXITED (status) && WEXITSTATUS (status) == code; }
 
     juce::String describe() const
     {
@@ -65,7 +65,7 @@ inline const std::string& programOtherUsersCanRun()
             const auto copy = folder + "/tamsel-render";
             std::filesystem::copy_file (TAMSEL_RENDER_PROGRAM, copy, error);
 
-            if (!error && chmod (copy.c_str(), 0755) == 0)
+            if (! error && chmod (copy.c_str(), 0755) == 0)
                 program = copy;
         }
 
@@ -73,7 +73,7 @@ inline const std::string& programOtherUsersCanRun()
         {
             std::error_code ignored;
 
-            if (!folder.empty())
+            if (! folder.empty())
                 std::filesystem::remove_all (folder, ignored);
         }
     };
@@ -110,13 +110,11 @@ private:
 [[noreturn]] inline void execRenderInChild (char** argv, int standardErrorEnd, std::uint64_t memoryLimitBytes,
                                             std::optional<uid_t> runAsUser, const sock_fprog* syscallFilter)
 {
-    const rlimit memory{memoryLimitBytes, memoryLimitBytes}, noCore{0, 0};
+    const rlimit memory { memoryLimitBytes, memoryLimitBytes }, noCore { 0, 0 };
     setrlimit (RLIMIT_AS, &memory);
     setrlimit (RLIMIT_CORE, &noCore);
 
-    struct sigaction byDefault
-    {
-    };
+    struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
         sigaction (signalNumber, &byDefault, nullptr);
@@ -157,9 +155,9 @@ inline juce::String readStandardErrorUntil (double deadline, int readEnd, pid_t 
             break;
         }
 
-        pollfd waiting{readEnd, POLLIN, 0};
+        pollfd waiting { readEnd, POLLIN, 0 };
 
-        if (poll (&waiting, 1, (int)std::min (leftMs, 1000.0)) <= 0)
+        if (poll (&waiting, 1, (int) std::min (leftMs, 1000.0)) <= 0)
             continue;
 
         const auto bytes = read (readEnd, buffer, sizeof (buffer));
@@ -171,7 +169,7 @@ inline juce::String readStandardErrorUntil (double deadline, int readEnd, pid_t 
             break;
 
         if (text.getDataSize() < 65536)
-            text.write (buffer, (size_t)bytes);
+            text.write (buffer, (size_t) bytes);
     }
 
     return text.toString();
@@ -249,13 +247,13 @@ inline WavChunk formatChunk (int formatTag, int channels, std::uint32_t rateHz, 
 {
     juce::MemoryOutputStream body;
     const auto blockAlign = channels * bits / 8;
-    body.writeShort ((short)formatTag);
-    body.writeShort ((short)channels);
-    body.writeInt ((int)rateHz);
-    body.writeInt ((int)(rateHz * (std::uint32_t)blockAlign));
-    body.writeShort ((short)blockAlign);
-    body.writeShort ((short)bits);
-    return {"fmt ", body.getMemoryBlock()};
+    body.writeShort ((short) formatTag);
+    body.writeShort ((short) channels);
+    body.writeInt ((int) rateHz);
+    body.writeInt ((int) (rateHz * (std::uint32_t) blockAlign));
+    body.writeShort ((short) blockAlign);
+    body.writeShort ((short) bits);
+    return { "fmt ", body.getMemoryBlock() };
 }
 
 // "RIFF", its size, "WAVE", then the chunks, each padded to an even size. The RIFF
@@ -268,7 +266,7 @@ inline juce::MemoryBlock riffFile (const std::vector<WavChunk>& chunks, std::int
     for (const auto& chunk : chunks)
     {
         body.write (chunk.id.data(), 4);
-        body.writeInt ((int)(std::uint32_t) (chunk.declaredBytes >= 0 ? (std::uint64_t)chunk.declaredBytes : chunk.body.getSize()));
+        body.writeInt ((int) (std::uint32_t) (chunk.declaredBytes >= 0 ? (std::uint64_t) chunk.declaredBytes : chunk.body.getSize()));
         body << chunk.body;
 
         if (chunk.body.getSize() % 2 != 0 && chunk.padded)
@@ -277,7 +275,7 @@ inline juce::MemoryBlock riffFile (const std::vector<WavChunk>& chunks, std::int
 
     juce::MemoryOutputStream file;
     file.write ("RIFF", 4);
-    file.writeInt ((int)(std::uint32_t) (riffBytes >= 0 ? (std::uint64_t)riffBytes : body.getDataSize()));
+    file.writeInt ((int) (std::uint32_t) (riffBytes >= 0 ? (std::uint64_t) riffBytes : body.getDataSize()));
     file << body.getMemoryBlock();
     return file.getMemoryBlock();
 }

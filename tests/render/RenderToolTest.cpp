@@ -160,8 +160,7 @@ juce::MemoryBlock wavBytes (const WavHeader& header, juce::uint64 announcedDataB
 {
     const auto blockAlign = header.channels * header.format.bytes();
 
-    const auto writeList = [] (juce::MemoryOutputStream& out, int bytes)
-    {
+    const auto writeList = [] (juce::MemoryOutputStream& out, int bytes) {
         if (bytes == 0)
             return;
 
@@ -185,7 +184,8 @@ juce::MemoryBlock wavBytes (const WavHeader& header, juce::uint64 announcedDataB
 
     body.write ("fmt ", 4);
     body.writeInt (header.extensible ? 40 : 16);
-    body.writeShort ((short) (header.extensible ? 0xfffe : header.format.isFloat ? 3 : 1));
+    body.writeShort ((short) (header.extensible ? 0xfffe : header.format.isFloat ? 3
+                                                                                 : 1));
     body.writeShort ((short) header.channels);
     body.writeInt (header.rate);
     body.writeInt (header.rate * blockAlign);
@@ -282,7 +282,7 @@ protected:
 
     // The first numFrames frames as JUCE's reader decodes them (all the file announces when -1).
     static std::unique_ptr<juce::AudioBuffer<float>> readWav (const juce::File& file, double* rate = nullptr,
-                                                               int* bits = nullptr, juce::int64 numFrames = -1)
+                                                              int* bits = nullptr, juce::int64 numFrames = -1)
     {
         std::unique_ptr<juce::AudioFormatReader> reader (
             juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
@@ -575,12 +575,10 @@ INSTANTIATE_TEST_SUITE_P (
                            [] (const DamagedHeaderRow& row, const juce::MemoryBlock& payload) { return riffFile ({ formatOf (row), dataOf ({}, -1), { "LIST", payload } }); },
                            0, "", 0 },
         DamagedHeaderRow { "UnpaddedOddJunkBeforeTheData", 2, 16, 4000,
-                           [] (const DamagedHeaderRow& row, const juce::MemoryBlock& payload)
-                           { return riffFile ({ formatOf (row), { "JUNK", juce::MemoryBlock ("abc", 3), -1, false }, dataOf (payload, -1) }); },
+                           [] (const DamagedHeaderRow& row, const juce::MemoryBlock& payload) { return riffFile ({ formatOf (row), { "JUNK", juce::MemoryBlock ("abc", 3), -1, false }, dataOf (payload, -1) }); },
                            0, "", 1000 },
         DamagedHeaderRow { "UnpaddedOddDataBeforeAList", 1, 8, 1001,
-                           [] (const DamagedHeaderRow& row, const juce::MemoryBlock& payload)
-                           {
+                           [] (const DamagedHeaderRow& row, const juce::MemoryBlock& payload) {
                                juce::MemoryBlock list (64);
                                list.fillWith ('x');
                                return riffFile ({ formatOf (row), { "data", payload, -1, false }, { "LIST", list } });
@@ -588,8 +586,7 @@ INSTANTIATE_TEST_SUITE_P (
                            0, "", 1001 },
         // Padded as it should be, an odd chunk followed by one whose name is odd too.
         DamagedHeaderRow { "PaddedOddJunkBeforeTheData", 2, 16, 4000,
-                           [] (const DamagedHeaderRow& row, const juce::MemoryBlock& payload)
-                           { return riffFile ({ formatOf (row), { "JUNK", juce::MemoryBlock ("abc", 3) }, dataOf (payload, -1) }); },
+                           [] (const DamagedHeaderRow& row, const juce::MemoryBlock& payload) { return riffFile ({ formatOf (row), { "JUNK", juce::MemoryBlock ("abc", 3) }, dataOf (payload, -1) }); },
                            0, "", 1000 },
         // A RIFF size that ends before the chunks the file holds is no end: they are walked.
         DamagedHeaderRow { "RiffSizeEndsInsideTheFmtChunk", 2, 16, 48000,
@@ -809,8 +806,7 @@ public:
         for (const auto& variable : environment)
             environmentStrings.push_back (variable.toStdString());
 
-        const auto pointers = [] (std::vector<std::string>& strings)
-        {
+        const auto pointers = [] (std::vector<std::string>& strings) {
             std::vector<char*> result;
             for (auto& string : strings)
                 result.push_back (string.data());
@@ -1037,12 +1033,14 @@ TEST_F (RenderFiles, CatchesOnlyTheSignalsThatEndARender)
         bool isCaught;
     };
 
+    // clang-format off
     std::vector<Row> rows { { "SIGINT", SIGINT, true },     { "SIGTERM", SIGTERM, true },     { "SIGHUP", SIGHUP, true },
                             { "SIGQUIT", SIGQUIT, true },   { "SIGPIPE", SIGPIPE, true },     { "SIGALRM", SIGALRM, true },
                             { "SIGXCPU", SIGXCPU, true },   { "SIGSEGV", SIGSEGV, true },     { "SIGBUS", SIGBUS, true },
                             { "SIGABRT", SIGABRT, true },   { "SIGXFSZ", SIGXFSZ, true },     { "SIGPROF", SIGPROF, false },
                             { "SIGVTALRM", SIGVTALRM, false }, { "SIGUSR1", SIGUSR1, false }, { "SIGUSR2", SIGUSR2, false },
                             { "SIGIO", SIGIO, false },      { "SIGCHLD", SIGCHLD, false } };
+    // clang-format on
 
     for (int realTime = SIGRTMIN; realTime <= SIGRTMAX; ++realTime)
         rows.push_back ({ "a real-time signal", realTime, false });
@@ -1134,16 +1132,14 @@ INSTANTIATE_TEST_SUITE_P (
                      [] { return riffFile ({ { "data", juce::MemoryBlock (800, true) }, formatChunk (1, 1, 8000, 16) }); },
                      "data chunk comes before its fmt chunk" },
         RefusalRow { "TwoDataChunks",
-                     []
-                     {
+                     [] {
                          auto chunks = plainChunks();
                          chunks.push_back (chunks.back());
                          return riffFile (chunks);
                      },
                      "more than one data chunk" },
         RefusalRow { "FmtClaimsNearlyFourGigabytes",
-                     []
-                     {
+                     [] {
                          auto chunks = plainChunks();
                          chunks.front().declaredBytes = 0xfffffff0;
                          return riffFile (chunks);
@@ -1151,8 +1147,7 @@ INSTANTIATE_TEST_SUITE_P (
                      "\"fmt \" chunk claims 4294967280 bytes" },
         // The RIFF size says the file is whole, so the data cannot run on past its end.
         RefusalRow { "DataClaimsMoreThanTheFileBeforeAList",
-                     []
-                     {
+                     [] {
                          auto chunks = plainChunks();
                          chunks.back().declaredBytes = 0xffffffff;
                          chunks.push_back ({ "LIST", juce::MemoryBlock (64, true) });
@@ -1161,8 +1156,7 @@ INSTANTIATE_TEST_SUITE_P (
                      "data chunk claims 4294967295 bytes, more than its RIFF chunk holds" },
         // Neither where the pad byte should end nor where it would without it is a chunk.
         RefusalRow { "NoChunkAfterAnOddOne",
-                     []
-                     {
+                     [] {
                          auto chunks = plainChunks();
                          const char garbage[] = "\xff\xff\xff\xff\xff\xff\xff\xff";
                          chunks.insert (chunks.begin() + 1, { { "JUNK", juce::MemoryBlock ("abc", 3), -1, false },
@@ -1171,8 +1165,7 @@ INSTANTIATE_TEST_SUITE_P (
                      },
                      "byte 48 holds no chunk, where the \"JUNK\" chunk of 3 bytes before it ends" },
         RefusalRow { "Rf64NegativeDataSize",
-                     []
-                     {
+                     [] {
                          auto bytes = wavBytes ({ 1, { 16 }, 48000, true }, 800, juce::MemoryBlock (800, true));
                          juce::int64 negative = -800;
                          bytes.copyFrom (&negative, 12 + 8 + 8, sizeof (negative)); // the ds64 chunk's data size
@@ -1191,8 +1184,7 @@ INSTANTIATE_TEST_SUITE_P (
         RefusalRow { "RateOfAllOnes", [] { return riffFile (plainChunks (1, 0xffffffff)); }, "4294967295 Hz is outside" },
         // 24-bit stereo in frames of 8 bytes would be read as noise.
         RefusalRow { "BlockAlignThatDoesNotFit",
-                     []
-                     {
+                     [] {
                          auto format = formatChunk (1, 2, 48000, 24);
                          static_cast<char*> (format.body.getData())[12] = 8;
                          return riffFile ({ format, { "data", juce::MemoryBlock (8 * 400, true) } });
@@ -1303,24 +1295,21 @@ INSTANTIATE_TEST_SUITE_P (
                          [] (const juce::File& folder, const juce::File& wav) { return std::make_pair (wav, linkToInput (folder)); },
                          "would overwrite the input" },
         DestinationRow { "OutputIsASecondNameOfTheInput",
-                         [] (const juce::File& folder, const juce::File& wav)
-                         {
+                         [] (const juce::File& folder, const juce::File& wav) {
                              const auto second = folder.getChildFile ("second.wav");
                              EXPECT_EQ (link (wav.getFullPathName().toRawUTF8(), second.getFullPathName().toRawUTF8()), 0);
                              return std::make_pair (wav, second);
                          },
                          "would overwrite the input" },
         DestinationRow { "OutputIsAnEmptyFolder",
-                         [] (const juce::File& folder, const juce::File& wav)
-                         {
+                         [] (const juce::File& folder, const juce::File& wav) {
                              const auto empty = folder.getChildFile ("empty");
                              EXPECT_TRUE (empty.createDirectory());
                              return std::make_pair (wav, empty);
                          },
                          "it is a folder" },
         DestinationRow { "OutputIsAFifo",
-                         [] (const juce::File& folder, const juce::File& wav)
-                         {
+                         [] (const juce::File& folder, const juce::File& wav) {
                              const auto fifo = folder.getChildFile ("fifo.wav");
                              EXPECT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
                              return std::make_pair (wav, fifo);
@@ -1328,8 +1317,7 @@ INSTANTIATE_TEST_SUITE_P (
                          "not a regular file" },
         // Written through, as a shell's redirection would, a link must lead to something.
         DestinationRow { "OutputIsALinkToNothing",
-                         [] (const juce::File& folder, const juce::File& wav)
-                         {
+                         [] (const juce::File& folder, const juce::File& wav) {
                              const auto link = folder.getChildFile ("dangling.wav");
                              EXPECT_EQ (symlink ("missing.wav", link.getFullPathName().toRawUTF8()), 0);
                              return std::make_pair (wav, link);
@@ -1338,8 +1326,7 @@ INSTANTIATE_TEST_SUITE_P (
         // A node of its own for /dev/null's device: the test must never risk the real one.
         // Only root may make one; elsewhere the row is skipped.
         DestinationRow { "OutputIsADevice",
-                         [] (const juce::File& folder, const juce::File& wav)
-                         {
+                         [] (const juce::File& folder, const juce::File& wav) {
                              const auto device = folder.getChildFile ("null.wav");
                              const auto made = mknod (device.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) == 0;
                              return std::make_pair (wav, made ? device : juce::File());
@@ -1552,8 +1539,7 @@ TEST_P (FloatWavHeaderSize, FitsTheSizesOrBecomesRf64)
 {
     const auto& row = GetParam();
     const auto header = floatWavHeader (44100, row.frames);
-    const auto read = [&header] (size_t at, int bytes)
-    {
+    const auto read = [&header] (size_t at, int bytes) {
         std::uint64_t value = 0;
         for (int i = bytes - 1; i >= 0; --i)
             value = (value << 8) | header[at + (size_t) i];

@@ -101,8 +101,7 @@ INSTANTIATE_TEST_SUITE_P (Rows,
                           ::testing::Combine (::testing::Values (BlurRow { 8000.0, 0 }, BlurRow { 44100.0, 0 }, BlurRow { 48000.0, 0 }, BlurRow { 48000.0, 30 }, BlurRow { 96000.0, 30 },
                                                                  BlurRow { 192000.0, 5 }),
                                               ::testing::Values (InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2)),
-                          [] (const auto& info)
-                          {
+                          [] (const auto& info) {
                               const auto& row = std::get<0> (info.param);
                               return "r" + streettest::nameFor (row.sampleRate) + "_impulse_at_" + std::to_string (row.impulseAt) + "_" + street::nameOf (std::get<1> (info.param));
                           });

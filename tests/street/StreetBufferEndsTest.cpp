@@ -99,8 +99,7 @@ TEST_P (StreetFlutterLineWrap, ReadRunsThatEndAtTheBufferEndStayInside)
     long position = 0;
     unsigned seed = 1;
 
-    auto processBoth = [&] (int numSamples)
-    {
+    auto processBoth = [&] (int numSamples) {
         auto fromScalar = streettest::noise ((size_t) numSamples, seed++);
         auto fromVector = fromScalar;
         scalar.process (fromScalar.channels(), 2, numSamples);
@@ -126,8 +125,7 @@ INSTANTIATE_TEST_SUITE_P (Rows,
                           StreetFlutterLineWrap,
                           ::testing::Combine (::testing::Values (WrapRow { 8000.0, 5 }, WrapRow { 44100.0, 77 }, WrapRow { 48000.0, 5 }, WrapRow { 48000.0, 100 }, WrapRow { 96000.0, 13 }),
                                               ::testing::Values (InstructionSet::sse2, InstructionSet::avx2)),
-                          [] (const auto& info)
-                          {
+                          [] (const auto& info) {
                               const auto& row = std::get<0> (info.param);
                               return "r" + streettest::nameFor (row.sampleRate) + "_spans_of_" + std::to_string (row.spanSamples) + "_" + street::nameOf (std::get<1> (info.param));
                           });

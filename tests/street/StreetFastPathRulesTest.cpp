@@ -88,8 +88,7 @@ TEST_P (StreetFastPathRules, RestBeginsAtTheSecondTickOfOneDesign)
 
 TEST_P (StreetFastPathRules, NoRestWhileTheLastGlideStepsTargetsDiffer)
 {
-    expectTheScalarBits (GetParam(), [] (InstructionSet set)
-    {
+    expectTheScalarBits (GetParam(), [] (InstructionSet set) {
         StreetModel model = streettest::preparedModel (48000.0, 16.0, set);
         std::vector<float> output;
         model.setTargetDistanceMetres (60.0);
@@ -114,8 +113,7 @@ TEST_P (StreetFastPathRules, DesignCacheIsKeyedByTheRate)
     for (const auto& move : moves)
     {
         SCOPED_TRACE (std::to_string (move.from) + " Hz, then " + std::to_string (move.to) + " Hz at " + std::to_string (move.distance) + " m");
-        expectTheScalarBits (GetParam(), [&] (InstructionSet set)
-        {
+        expectTheScalarBits (GetParam(), [&] (InstructionSet set) {
             StreetModel model = streettest::preparedModel (move.from, move.distance, set);
             std::vector<float> output;
             render (model, 4096, 41u, 512, output);
@@ -135,8 +133,7 @@ struct GlideRow
 void expectTheScalarBitsGlidingInOneBlock (InstructionSet set, const GlideRow& glide)
 {
     SCOPED_TRACE (std::to_string (glide.sampleRate) + " Hz from " + std::to_string (glide.from) + " m");
-    expectTheScalarBits (set, [&] (InstructionSet path)
-    {
+    expectTheScalarBits (set, [&] (InstructionSet path) {
         StreetModel model = streettest::preparedModel (glide.sampleRate, glide.from, path);
         std::vector<float> output;
         model.setTargetDistanceMetres (8.0);

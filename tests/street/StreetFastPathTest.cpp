@@ -280,8 +280,7 @@ INSTANTIATE_TEST_SUITE_P (Cases,
 TEST (StreetInstructionSet, EachModelRunsTheSetItWasGiven)
 {
     // The samples a block sends through a span kernel, by set.
-    auto kernelSamplesOfOneBlock = [] (StreetModel& model)
-    {
+    auto kernelSamplesOfOneBlock = [] (StreetModel& model) {
         streettest::startCountingSpans (streetfields::signal (model));
         model.prepare (48000.0);
         streettest::StereoBuffer buffer (256);
@@ -380,8 +379,7 @@ TEST_P (StreetFastPathAtRest, RunsEverySampleThroughTheKernelAfterTheFirstPeriod
 INSTANTIATE_TEST_SUITE_P (Cases,
                           StreetFastPathAtRest,
                           ::testing::Combine (::testing::ValuesIn (atRestCases()), ::testing::Values (InstructionSet::sse2, InstructionSet::avx2)),
-                          [] (const auto& info)
-                          {
+                          [] (const auto& info) {
                               const auto& c = std::get<0> (info.param);
                               return "r" + streettest::nameFor (c.sampleRate) + "_" + streettest::nameFor (c.distance) + "m_blocks_of_" + std::to_string (c.blockSize) + "_"
                                      + street::nameOf (std::get<1> (info.param));

@@ -302,8 +302,7 @@ TEST (StreetAirAbsorption, BelowSixteenKilohertzTheTopOfTheBandTakesItsOwnAbsorp
     // rate, until at 16 kHz the Nyquist frequency is 8 kHz.
     const double alpha8kHz = 0.0776331531350294; // dB per metre at 8 kHz
     const double path = 81.2;
-    const auto nyquistLossDb = [path] (double fs)
-    {
+    const auto nyquistLossDb = [path] (double fs) {
         const double p = StreetModel::airAbsorptionPole (path, fs);
         return -40.0 * std::log10 ((1.0 - p) / (1.0 + p)) / path; // dB per metre, both stages
     };

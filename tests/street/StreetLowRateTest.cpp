@@ -52,7 +52,8 @@ struct Failures
 
 std::ostream& operator<< (std::ostream& out, const Failures& failures)
 {
-    return out << failures.count << " failures, the first:\n" << failures.text.str();
+    return out << failures.count << " failures, the first:\n"
+               << failures.text.str();
 }
 
 bool sameBits (const FlutterLoopFilter& a, const FlutterLoopFilter& b)

@@ -38,8 +38,7 @@ const RecordedRow recordedRows[] = {
 uint64_t hashOf (const streettest::StereoBuffer& buffer)
 {
     uint64_t hash = 1469598103934665603ull;
-    auto add = [&hash] (float x)
-    {
+    auto add = [&hash] (float x) {
         uint32_t bits;
         std::memcpy (&bits, &x, sizeof (bits));
         hash = (hash ^ bits) * 1099511628211ull;
@@ -71,8 +70,7 @@ TEST_P (StreetModelOutput, MatchesTheRecordedSamples)
     // One second of noise from a linear congruential generator (seed 1), exact in float.
     streettest::StereoBuffer buffer ((size_t) row.sampleRate);
     uint32_t state = 1;
-    auto next = [&state]
-    {
+    auto next = [&state] {
         state = state * 1664525u + 1013904223u;
         return (float) (state >> 8) * 0x1p-24f - 0.5f;
     };

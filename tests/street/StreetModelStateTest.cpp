@@ -158,8 +158,7 @@ TEST_P (StreetModelUnusualRates, SizesHoldEveryDelayAndTheOutputStaysFinite)
     for (size_t i = 0; i < silence.left.size(); ++i)
         ASSERT_TRUE (std::isfinite (silence.left[i]) && std::isfinite (silence.right[i])) << "sample " << i;
 
-    auto energy = [&silence] (size_t from, size_t to)
-    {
+    auto energy = [&silence] (size_t from, size_t to) {
         double sum = 0.0;
         for (size_t i = from; i < to; ++i)
             sum += (double) silence.left[i] * silence.left[i] + (double) silence.right[i] * silence.right[i];
@@ -274,8 +273,7 @@ TEST_P (StreetModelBlockSizes, GiveTheSameSamplesAsOneLongBlock)
     const size_t length = 20000;
     const auto input = noise (length, seed);
 
-    auto render = [&] (int blockSize)
-    {
+    auto render = [&] (int blockSize) {
         StreetModel model = streettest::preparedModel (48000.0, 8.0);
         model.setTargetDistanceMetres (80.0);
         auto buffer = input;

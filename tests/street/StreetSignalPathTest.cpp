@@ -283,8 +283,7 @@ TEST (StreetSignalPath, HouseholderFeedbackKeepsTheFlutterEnergy)
             x = gauss (random);
     }
 
-    auto heldEnergy = [&model]
-    {
+    auto heldEnergy = [&model] {
         double energy = 0.0;
         for (int i = 0; i < StreetModel::numFlutterLines; ++i)
             for (int age = 1; age <= streetfields::signal (model).flutterLength[i]; ++age)

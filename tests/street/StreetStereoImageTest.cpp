@@ -80,8 +80,7 @@ INSTANTIATE_TEST_SUITE_P (Rows,
                           ::testing::Combine (::testing::Values (ImageRow { 48000.0, 8.0 }, ImageRow { 48000.0, 16.0 }, ImageRow { 48000.0, 25.0 }, ImageRow { 48000.0, 35.36 },
                                                                  ImageRow { 48000.0, 50.0 }, ImageRow { 48000.0, 80.0 }, ImageRow { 44100.0, 12.0 }, ImageRow { 96000.0, 60.0 }),
                                               ::testing::Values (InstructionSet::scalar, InstructionSet::sse2, InstructionSet::avx2)),
-                          [] (const auto& info)
-                          {
+                          [] (const auto& info) {
                               const auto& row = std::get<0> (info.param);
                               return "r" + streettest::nameFor (row.sampleRate) + "_" + streettest::nameFor (row.distance) + "m_" + street::nameOf (std::get<1> (info.param));
                           });

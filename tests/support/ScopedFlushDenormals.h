@@ -4,7 +4,7 @@
 // host's audio thread runs the processor, then the caller's setting back. For the street
 // model's tests and benchmark.
 #if defined(__SSE__) || defined(__x86_64__)
-    #include <xmmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 struct ScopedFlushDenormals

@@ -42,7 +42,7 @@ private:
     LittleEndian& bytes (std::uint64_t value, int count)
     {
         for (int i = 0; i < count; ++i)
-            *p++ = (unsigned char)(value >> (8 * i));
+            *p++ = (unsigned char) (value >> (8 * i));
 
         return *this;
     }
@@ -54,10 +54,10 @@ void putFloat (unsigned char* p, float value)
 {
     std::uint32_t bits;
     std::memcpy (&bits, &value, sizeof (bits));
-    p[0] = (unsigned char)bits;
-    p[1] = (unsigned char)(bits >> 8);
-    p[2] = (unsigned char)(bits >> 16);
-    p[3] = (unsigned char)(bits >> 24);
+    p[0] = (unsigned char) bits;
+    p[1] = (unsigned char) (bits >> 8);
+    p[2] = (unsigned char) (bits >> 16);
+    p[3] = (unsigned char) (bits >> 24);
 }
 } // namespace
 
@@ -67,9 +67,9 @@ std::array<unsigned char, floatWavHeaderBytes> floatWavHeader (std::uint32_t sam
     const auto riffBody = floatWavHeaderBytes - 8 + dataBytes;
     const auto isRf64 = riffBody > largestRiffBody;
 
-    std::array<unsigned char, floatWavHeaderBytes> header{};
+    std::array<unsigned char, floatWavHeaderBytes> header {};
     LittleEndian out (header.data());
-    out.id (isRf64 ? "RF64" : "RIFF").u32 (isRf64 ? 0xffffffffu : (std::uint32_t)riffBody).id ("WAVE");
+    out.id (isRf64 ? "RF64" : "RIFF").u32 (isRf64 ? 0xffffffffu : (std::uint32_t) riffBody).id ("WAVE");
 
     if (isRf64)
         out.id ("ds64").u32 (28).u64 (riffBody).u64 (dataBytes).u64 (frames).u32 (0);
@@ -77,8 +77,8 @@ std::array<unsigned char, floatWavHeaderBytes> floatWavHeader (std::uint32_t sam
         out.id ("JUNK").u32 (28).zeros (28);
 
     out.id ("fmt ").u32 (18).u16 (3).u16 (2).u32 (sampleRateHz).u32 (sampleRateHz * bytesPerFrame).u16 (bytesPerFrame).u16 (32).u16 (0);
-    out.id ("fact").u32 (4).u32 (isRf64 ? 0xffffffffu : (std::uint32_t)frames);
-    out.id ("data").u32 (isRf64 ? 0xffffffffu : (std::uint32_t)dataBytes);
+    out.id ("fact").u32 (4).u32 (isRf64 ? 0xffffffffu : (std::uint32_t) frames);
+    out.id ("data").u32 (isRf64 ? 0xffffffffu : (std::uint32_t) dataBytes);
     return header;
 }
 
@@ -89,9 +89,9 @@ FloatWavWriter::FloatWavWriter (int fileDescriptor, std::uint32_t sampleRateHz)
 
 bool FloatWavWriter::writeAt (std::uint64_t offset, const unsigned char* bytes, std::size_t numBytes)
 {
-    while (numBytes > 0 && !failed)
+    while (numBytes > 0 && ! failed)
     {
-        const auto written = ::pwrite (fd, bytes, numBytes, (off_t)offset);
+        const auto written = ::pwrite (fd, bytes, numBytes, (off_t) offset);
 
         if (written < 0 && errno == EINTR)
             continue;
@@ -104,12 +104,12 @@ bool FloatWavWriter::writeAt (std::uint64_t offset, const unsigned char* bytes, 
         else
         {
             bytes += written;
-            offset += (std::uint64_t)written;
-            numBytes -= (std::size_t)written;
+            offset += (std::uint64_t) written;
+            numBytes -= (std::size_t) written;
         }
     }
 
-    return !failed;
+    return ! failed;
 }
 
 bool FloatWavWriter::start()
@@ -129,7 +129,7 @@ bool FloatWavWriter::flushBuffer()
 
 bool FloatWavWriter::write (const float* left, const float* right, int numFrames)
 {
-    for (int i = 0; i < numFrames && !failed; ++i)
+    for (int i = 0; i < numFrames && ! failed; ++i)
     {
         if (bufferedBytes + bytesPerFrame > buffer.size())
             flushBuffer();
@@ -141,15 +141,15 @@ bool FloatWavWriter::write (const float* left, const float* right, int numFrames
         largestMagnitude = std::max (largestMagnitude, std::max (std::abs (left[i]), std::abs (right[i])));
     }
 
-    if (!failed)
-        frames += (std::uint64_t)numFrames;
+    if (! failed)
+        frames += (std::uint64_t) numFrames;
 
-    return !failed;
+    return ! failed;
 }
 
 bool FloatWavWriter::finish()
 {
-    if (!failed)
+    if (! failed)
         flushBuffer();
 
     const auto header = floatWavHeader (rateHz, frames);

@@ -22,7 +22,7 @@ namespace
 // The named temporary file of the render in progress, for removeUnfinishedOutput: a
 // fixed buffer and a flag, which a signal handler can read.
 char unfinishedPath[PATH_MAX + 1] = {};
-std::atomic<bool> haveUnfinishedPath{false}, namingTemporary{false};
+std::atomic<bool> haveUnfinishedPath { false }, namingTemporary { false };
 static_assert (std::atomic<bool>::is_always_lock_free, "read in a signal handler");
 
 // While a temporary name is being created and noted. A signal that lands in between
@@ -36,7 +36,7 @@ public:
         sigset_t signals;
         sigfillset (&signals);
 
-        for (const auto fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS})
+        for (const auto fault : { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS })
             sigdelset (&signals, fault);
 
         pthread_sigmask (SIG_BLOCK, &signals, &previous);
@@ -80,8 +80,8 @@ juce::String systemError()
 // Whether the process may replace other users' files in a sticky folder.
 bool hasFileOwnerCapability()
 {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] {};
     return ::syscall (SYS_capget, &header, data) == 0 && (data[0].effective & (1u << CAP_FOWNER)) != 0;
 }
 
@@ -120,9 +120,7 @@ int inodeFlags (const char* path, int openFlags)
 // Whether a file is mounted over the path (a bind-mounted file), which rename cannot replace.
 bool isMountRoot (const char* path)
 {
-    struct statx status
-    {
-    };
+    struct statx status {};
 
     return ::statx (AT_FDCWD, path, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS, &status) == 0
            && (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
@@ -161,9 +159,7 @@ juce::MemoryBlock firstBytes (const juce::String& path, std::size_t count)
 // is refused too, which costs nothing: it holds what the input holds.
 bool looksLikeTheInput (const struct stat& output, const juce::String& outputPath, const OutputFile::Input& input)
 {
-    struct stat inputStatus
-    {
-    };
+    struct stat inputStatus {};
 
     if (::stat (input.file.getFullPathName().toRawUTF8(), &inputStatus) != 0 || inputStatus.st_dev != input.device
         || inputStatus.st_ino != input.inode)
@@ -225,9 +221,7 @@ OutputFile::~OutputFile()
 juce::String OutputFile::check (const Input* input)
 {
     const auto path = target.getFullPathName();
-    struct stat status
-    {
-    };
+    struct stat status {};
 
     if (::lstat (path.toRawUTF8(), &status) != 0)
     {
@@ -250,7 +244,7 @@ juce::String OutputFile::check (const Input* input)
     if (S_ISDIR (status.st_mode))
         return "cannot write " + path + ": it is a folder";
 
-    if (!S_ISREG (status.st_mode))
+    if (! S_ISREG (status.st_mode))
         return "cannot write " + path + ": it exists and is not a regular file";
 
     char resolved[PATH_MAX];
@@ -326,12 +320,10 @@ juce::String OutputFile::create()
         return "cannot write in " + folder + ": " + systemError();
     }
 
-    if (!replacing)
+    if (! replacing)
         return {};
 
-    struct stat folderStatus
-    {
-    };
+    struct stat folderStatus {};
 
     // In a sticky folder (/tmp) only the owner of a file, of the folder, or a process
     // with CAP_FOWNER may replace it: found out now, not after the whole render.
@@ -339,7 +331,7 @@ juce::String OutputFile::create()
     {
         const auto user = ::geteuid();
 
-        if (user != ownerId && user != folderStatus.st_uid && !hasFileOwnerCapability())
+        if (user != ownerId && user != folderStatus.st_uid && ! hasFileOwnerCapability())
             return "cannot replace " + destination + ": another user owns it, in a folder where only a file's owner may replace it";
     }
 
@@ -351,7 +343,7 @@ juce::String OutputFile::adoptOwnerAndMode()
     // The owner and group where the process may give them (root may), else the group
     // alone where it is one of the process's own; neither failing fails the render.
     if (::fchown (fd, ownerId, groupId) != 0)
-        (void)::fchown (fd, (uid_t)-1, groupId);
+        (void) ::fchown (fd, (uid_t) -1, groupId);
 
     // After the owner, which clears set-ID bits.
     if (::fchmod (fd, mode) != 0)
@@ -417,7 +409,7 @@ juce::String OutputFile::syncAndClose()
     const auto closed = ::close (fd) == 0 || errno == EINTR;
     fd = -1;
 
-    if (!synced || !closed)
+    if (! synced || ! closed)
         return "writing " + destination + " failed: " + juce::String (std::strerror (synced ? errno : error));
 
     return {};
@@ -425,8 +417,7 @@ juce::String OutputFile::syncAndClose()
 
 juce::String OutputFile::commit()
 {
-    const auto failedToPlace = [this]
-    { return "cannot put the render in place at " + destination + ": " + systemError(); };
+    const auto failedToPlace = [this] { return "cannot put the render in place at " + destination + ": " + systemError(); };
 
     if (unnamed && ::fsync (fd) != 0 && errno != EINVAL)
         return "writing " + destination + " failed: " + systemError();
@@ -435,10 +426,10 @@ juce::String OutputFile::commit()
     {
         // A new output gets its name in one step. One that appeared since the check is
         // replaced like any existing output.
-        if (!replacing && linkDescriptor (fd, destination))
+        if (! replacing && linkDescriptor (fd, destination))
             return syncFolder();
 
-        if (!replacing && errno != EEXIST)
+        if (! replacing && errno != EEXIST)
             return failedToPlace();
 
         if (auto error = linkUnderTemporaryName (juce::File (destination).getParentDirectory().getFullPathName()); error.isNotEmpty())
@@ -471,7 +462,7 @@ juce::String OutputFile::syncFolder()
     if (folderFd >= 0)
         ::close (folderFd);
 
-    if (!synced)
+    if (! synced)
         return "the render is in place at " + destination + " but its folder could not be synced: " + juce::String (std::strerror (error));
 
     return {};

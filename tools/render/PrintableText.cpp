@@ -11,7 +11,10 @@ namespace
 int decodeOne (std::string_view text, std::uint32_t& codePoint)
 {
     const auto lead = (unsigned char) text[0];
-    const auto length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+    const auto length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2
+                                      : (lead >> 4) == 0xe   ? 3
+                                      : (lead >> 3) == 0x1e  ? 4
+                                                             : 0;
 
     if (length == 0 || text.size() < (std::size_t) length)
         return 0;

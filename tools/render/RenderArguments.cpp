@@ -121,7 +121,8 @@ juce::String setInput (Given& given, const juce::String& argument)
 
 juce::String setOption (Given& given, Option option, const juce::String& spelling, const juce::String& value)
 {
-    auto& seen = option == Option::distance ? given.distance : option == Option::output ? given.output : given.block;
+    auto& seen = option == Option::distance ? given.distance : option == Option::output ? given.output
+                                                                                        : given.block;
 
     // A second value could be a typo as well as a change of mind: neither wins.
     if (seen)

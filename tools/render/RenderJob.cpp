@@ -115,7 +115,7 @@ std::unique_ptr<TamselProcessor> prepareProcessor (const Source& source, const R
 
     if (auto* parameter = processor->parameters.getParameter (distance::parameterId))
         parameter->setValueNotifyingHost (processor->parameters.getParameterRange (distance::parameterId)
-                                             .convertTo0to1 ((float) settings.distanceMetres));
+                                              .convertTo0to1 ((float) settings.distanceMetres));
 
     processor->prepareToPlay (source.sampleRate(), settings.blockSize);
     return processor;

@@ -98,7 +98,8 @@ int terminalColumns (int fd)
 void RenderProgress::finish()
 {
     if (shown)
-        std::cerr << "\n" << std::flush;
+        std::cerr << "\n"
+                  << std::flush;
 
     shown = false;
 }

@@ -140,11 +140,10 @@ int main (int argc, char** argv)
     // loop runs, nothing is drawn), and its thread is stopped with JUCE's other
     // process-wide objects before exit.
     juce::MessageManager::getInstance();
-    const auto juceShutdown = juce::ScopeGuard { []
-                                                 {
-                                                     juce::DeletedAtShutdown::deleteAll();
-                                                     juce::MessageManager::deleteInstance();
-                                                 } };
+    const auto juceShutdown = juce::ScopeGuard { [] {
+        juce::DeletedAtShutdown::deleteAll();
+        juce::MessageManager::deleteInstance();
+    } };
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)

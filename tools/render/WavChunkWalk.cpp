@@ -9,7 +9,7 @@ namespace
 {
 std::uint32_t le16 (const unsigned char* p)
 {
-    return (std::uint32_t)p[0] | ((std::uint32_t)p[1] << 8);
+    return (std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8);
 }
 
 std::uint32_t le32 (const unsigned char* p)
@@ -19,7 +19,7 @@ std::uint32_t le32 (const unsigned char* p)
 
 std::uint64_t le64 (const unsigned char* p)
 {
-    return (std::uint64_t)le32 (p) | ((std::uint64_t)le32 (p + 4) << 32);
+    return (std::uint64_t) le32 (p) | ((std::uint64_t) le32 (p + 4) << 32);
 }
 
 bool isId (const unsigned char* p, const char* id)
@@ -29,8 +29,7 @@ bool isId (const unsigned char* p, const char* id)
 
 bool isPrintable (const unsigned char* id)
 {
-    return std::all_of (id, id + 4, [] (unsigned char c)
-                        { return c >= 0x20 && c < 0x7f; });
+    return std::all_of (id, id + 4, [] (unsigned char c) { return c >= 0x20 && c < 0x7f; });
 }
 
 // A chunk's name as it can be printed: its bytes can be anything.
@@ -45,9 +44,9 @@ constexpr std::uint64_t largestPlausibleSize = std::uint64_t (1) << 62;
 
 // The extensible format's sub-formats that JUCE's reader decodes: PCM, IEEE float and
 // the ambisonic B-format, which stores PCM.
-constexpr unsigned char guidTail[] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
-constexpr unsigned char ambisonicPcm[] = {0x01, 0x00, 0x00, 0x00, 0x21, 0x07, 0xd3, 0x11,
-                                          0x86, 0x44, 0xc8, 0xc1, 0xca, 0x00, 0x00, 0x00};
+constexpr unsigned char guidTail[] = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
+constexpr unsigned char ambisonicPcm[] = { 0x01, 0x00, 0x00, 0x00, 0x21, 0x07, 0xd3, 0x11,
+                                           0x86, 0x44, 0xc8, 0xc1, 0xca, 0x00, 0x00, 0x00 };
 
 WavWalkResult refuse (std::string why)
 {
@@ -62,7 +61,7 @@ std::string readFormat (const unsigned char* body, std::uint64_t size, WavLayout
     if (size < 16)
         return "its fmt chunk is " + std::to_string (size) + " bytes, too short to describe the samples";
 
-    layout.formatTag = (int)le16 (body);
+    layout.formatTag = (int) le16 (body);
     layout.channels = le16 (body + 2);
     layout.sampleRateHz = le32 (body + 4);
     layout.blockAlign = le16 (body + 12);
@@ -78,7 +77,7 @@ std::string readFormat (const unsigned char* body, std::uint64_t size, WavLayout
         if (std::memcmp (subFormat, ambisonicPcm, sizeof (ambisonicPcm)) == 0)
             layout.formatTag = 1;
         else if (std::memcmp (subFormat + 2, guidTail, sizeof (guidTail)) == 0 && (le16 (subFormat) == 1 || le16 (subFormat) == 3))
-            layout.formatTag = (int)le16 (subFormat);
+            layout.formatTag = (int) le16 (subFormat);
         else
             layout.knownSubFormat = false;
     }
@@ -244,8 +243,8 @@ private:
             if (chunk.isData && isRf64 && chunk.bytes == 0xffffffff)
                 chunk.bytes = rf64DataBytes;
 
-            auto error = chunk.isData ? takeData (chunk)
-                         : chunk.bodyEnd() > fileSize ? takeChunkPastTheEnd (chunk)
+            auto error = chunk.isData                  ? takeData (chunk)
+                         : chunk.bodyEnd() > fileSize  ? takeChunkPastTheEnd (chunk)
                          : isId (chunk.header, "fmt ") ? takeFormat (chunk)
                                                        : std::string();
 

@@ -25,28 +25,28 @@ const char* const supportedFormats = "8-, 16-, 24- or 32-bit PCM, or 32-bit floa
 // in float; doing the same keeps every render's bits as they were when it decoded them.
 float fromInt32 (std::int32_t value)
 {
-    constexpr auto scale = 1.0f / (float)0x7fffffff;
-    return (float)value * scale;
+    constexpr auto scale = 1.0f / (float) 0x7fffffff;
+    return (float) value * scale;
 }
 
 std::int32_t sampleAsInt32 (const unsigned char* p, int bytesPerSample)
 {
     switch (bytesPerSample)
     {
-    case 1:
-        return (std::int32_t) ((std::uint32_t) (unsigned char)(p[0] - 128) << 24);
-    case 2:
-        return (std::int32_t) (((std::uint32_t)p[0] | ((std::uint32_t)p[1] << 8)) << 16);
-    case 3:
-        return (std::int32_t) (((std::uint32_t)p[0] | ((std::uint32_t)p[1] << 8) | ((std::uint32_t)p[2] << 16)) << 8);
-    default:
-        return (std::int32_t) ((std::uint32_t)p[0] | ((std::uint32_t)p[1] << 8) | ((std::uint32_t)p[2] << 16) | ((std::uint32_t)p[3] << 24));
+        case 1:
+            return (std::int32_t) ((std::uint32_t) (unsigned char) (p[0] - 128) << 24);
+        case 2:
+            return (std::int32_t) (((std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8)) << 16);
+        case 3:
+            return (std::int32_t) (((std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16)) << 8);
+        default:
+            return (std::int32_t) ((std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16) | ((std::uint32_t) p[3] << 24));
     }
 }
 
 float floatSample (const unsigned char* p)
 {
-    const auto bits = (std::uint32_t)p[0] | ((std::uint32_t)p[1] << 8) | ((std::uint32_t)p[2] << 16) | ((std::uint32_t)p[3] << 24);
+    const auto bits = (std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16) | ((std::uint32_t) p[3] << 24);
     float value;
     std::memcpy (&value, &bits, sizeof (value));
     return value;
@@ -58,10 +58,10 @@ juce::String whyNotRenderable (const WavLayout& layout)
     const auto bits = layout.bitsPerSample;
     const auto isFloat = layout.isFloat();
 
-    if ((layout.formatTag != 1 && layout.formatTag != 3) || !layout.knownSubFormat)
+    if ((layout.formatTag != 1 && layout.formatTag != 3) || ! layout.knownSubFormat)
         return juce::String ("its sample format (") + (layout.knownSubFormat ? "tag " + juce::String (layout.formatTag) : juce::String ("an unknown extensible sub-format")) + ") is not supported (" + supportedFormats + ")";
 
-    if (!isDecodable (bits, isFloat))
+    if (! isDecodable (bits, isFloat))
         return juce::String (bits) + "-bit " + (isFloat ? "float" : "PCM") + " is not supported (" + supportedFormats + ")";
 
     if (layout.channels < 1 || layout.channels > 2)
@@ -72,7 +72,7 @@ juce::String whyNotRenderable (const WavLayout& layout)
         return juce::String ("its fmt chunk gives a blockAlign of ") + juce::String (layout.blockAlign) + ", but " + juce::String (layout.channels) + " channel" + (layout.channels == 1 ? "" : "s") + " of " + juce::String (bits) + " bits take " + juce::String (frameBytes) + " bytes a frame";
 
     if (layout.sampleRateHz < StreetModel::lowestSampleRate || layout.sampleRateHz > StreetModel::highestSampleRate)
-        return juce::String (layout.sampleRateHz) + " Hz is outside the rates Tamsel runs at (" + juce::String ((int)StreetModel::lowestSampleRate) + " to " + juce::String ((int)StreetModel::highestSampleRate) + " Hz)";
+        return juce::String (layout.sampleRateHz) + " Hz is outside the rates Tamsel runs at (" + juce::String ((int) StreetModel::lowestSampleRate) + " to " + juce::String ((int) StreetModel::highestSampleRate) + " Hz)";
 
     return {};
 }
@@ -122,31 +122,28 @@ juce::String WavInput::open (const juce::File& file)
     if (fd < 0)
         return "cannot read " + path + ": " + (errno == ENOENT ? juce::String ("no such file") : juce::String (std::strerror (errno)));
 
-    struct stat status
-    {
-    };
+    struct stat status {};
 
     if (::fstat (fd, &status) != 0)
         return "cannot read " + path + ": " + juce::String (std::strerror (errno));
 
-    if (!S_ISREG (status.st_mode))
+    if (! S_ISREG (status.st_mode))
         return "cannot read " + path + ": " + (S_ISDIR (status.st_mode) ? "it is a folder" : "not a regular file");
 
     deviceId = status.st_dev;
     inodeNumber = status.st_ino;
-    const auto fileSize = (std::uint64_t)status.st_size;
+    const auto fileSize = (std::uint64_t) status.st_size;
 
     // The walk reads a few bytes per chunk; a window of the file spares a system call each.
     constexpr std::uint64_t windowBytes = 1 << 16;
     std::vector<unsigned char> window;
     std::uint64_t windowStart = 0;
 
-    const auto readAt = [&] (std::uint64_t offset, void* destination, std::size_t numBytes)
-    {
+    const auto readAt = [&] (std::uint64_t offset, void* destination, std::size_t numBytes) {
         if (offset < windowStart || offset + numBytes > windowStart + window.size())
         {
             windowStart = offset;
-            window.resize ((std::size_t)std::min (windowBytes, fileSize - std::min (offset, fileSize)));
+            window.resize ((std::size_t) std::min (windowBytes, fileSize - std::min (offset, fileSize)));
 
             auto why = window.size() < numBytes ? "it ends before byte " + std::to_string (offset + numBytes)
                                                 : readBytes (windowStart, window.data(), window.size());
@@ -164,7 +161,7 @@ juce::String WavInput::open (const juce::File& file)
 
     const auto walk = walkWavChunks (readAt, fileSize);
 
-    if (!walk.found)
+    if (! walk.found)
         return name + ": " + juce::String (walk.error);
 
     layout = walk.layout;
@@ -173,9 +170,9 @@ juce::String WavInput::open (const juce::File& file)
         return name + ": " + why;
 
     const auto bits = layout.bitsPerSample;
-    bytesPerFrame = (int)(layout.channels * bits / 8);
-    framesAnnounced = (juce::int64) (layout.dataBytesAnnounced / (std::uint64_t)bytesPerFrame);
-    framesInFile = (juce::int64) (layout.dataBytesHeld / (std::uint64_t)bytesPerFrame);
+    bytesPerFrame = (int) (layout.channels * bits / 8);
+    framesAnnounced = (juce::int64) (layout.dataBytesAnnounced / (std::uint64_t) bytesPerFrame);
+    framesInFile = (juce::int64) (layout.dataBytesHeld / (std::uint64_t) bytesPerFrame);
     return {};
 }
 
@@ -194,14 +191,14 @@ bool WavInput::read (juce::AudioBuffer<float>& block, juce::int64 position, int 
     jassert (position >= 0 && position + numSamples <= framesInFile);
     // The samples come from a window of whole frames read ahead in one call, so that
     // small blocks do not cost a system call each.
-    const auto first = (std::uint64_t)position, end = first + (std::uint64_t)numSamples;
+    const auto first = (std::uint64_t) position, end = first + (std::uint64_t) numSamples;
 
     if (first < windowFirstFrame || end > windowFirstFrame + windowFrames)
     {
-        const auto framesAhead = std::max<std::uint64_t> ((std::uint64_t)numSamples, readAheadBytes / (std::uint64_t)bytesPerFrame);
+        const auto framesAhead = std::max<std::uint64_t> ((std::uint64_t) numSamples, readAheadBytes / (std::uint64_t) bytesPerFrame);
         windowFirstFrame = first;
-        windowFrames = std::min (framesAhead, (std::uint64_t)framesInFile - first);
-        bytes.resize ((std::size_t) (windowFrames * (std::uint64_t)bytesPerFrame));
+        windowFrames = std::min (framesAhead, (std::uint64_t) framesInFile - first);
+        bytes.resize ((std::size_t) (windowFrames * (std::uint64_t) bytesPerFrame));
 
         readError = readBytes (layout.dataStart + first * (std::uint64_t) bytesPerFrame, bytes.data(), bytes.size());
 
@@ -212,9 +209,9 @@ bool WavInput::read (juce::AudioBuffer<float>& block, juce::int64 position, int 
         }
     }
 
-    const auto* frames = bytes.data() + (first - windowFirstFrame) * (std::uint64_t)bytesPerFrame;
+    const auto* frames = bytes.data() + (first - windowFirstFrame) * (std::uint64_t) bytesPerFrame;
 
-    const auto bytesPerSample = (int)layout.bitsPerSample / 8;
+    const auto bytesPerSample = (int) layout.bitsPerSample / 8;
     const auto isFloat = layout.isFloat();
 
     for (int channel = 0; channel < numChannels(); ++channel)

@@ -22,8 +22,8 @@ public:
     // Returns an empty string, or one line saying why the file cannot be rendered.
     juce::String open (const juce::File& file);
 
-    double sampleRate() const { return (double)layout.sampleRateHz; }
-    int numChannels() const { return (int)layout.channels; }
+    double sampleRate() const { return (double) layout.sampleRateHz; }
+    int numChannels() const { return (int) layout.channels; }
 
     // Whole frames the file really holds, never more than its header announces.
     juce::int64 length() const { return framesInFile; }

@@ -358,7 +358,8 @@ void FuzzCase::moveTarget()
 void FuzzCase::prepareAgain()
 {
     const int roll = random.integer (0, 3);
-    const double newRate = roll == 0 ? rate : roll == 1 ? refusedRate (random) : randomRate (random);
+    const double newRate = roll == 0 ? rate : roll == 1 ? refusedRate (random)
+                                                        : randomRate (random);
     everyModel ([&] (StreetModel& m) { m.prepare (newRate); });
     const bool accepted = newRate >= StreetModel::lowestSampleRate && newRate <= StreetModel::highestSampleRate;
     if (accepted)

@@ -61,8 +61,7 @@ inline double noiseLevelDb (StreetModel& model, double sampleRate, double distan
     const auto numSamples = (size_t) (sampleRate * 2.0);
     std::vector<float> left (numSamples), right (numSamples);
     uint32_t state = 1;
-    const auto next = [&state]
-    {
+    const auto next = [&state] {
         state = state * 1664525u + 1013904223u;
         return (float) (state >> 8) * 0x1p-23f - 1.0f;
     };

@@ -122,12 +122,12 @@ void* pvalloc (size_t size) noexcept
     return __libc_pvalloc (size);
 }
 
-#define TAMSEL_INTERPOSE_LOCK(name, Signature, params, args)      \
-    int name params noexcept                                       \
-    {                                                              \
-        TAMSEL_RECORD (#name);                                     \
-        static Signature original = nullptr;                       \
-        return next (#name, original) args;                        \
+#define TAMSEL_INTERPOSE_LOCK(name, Signature, params, args) \
+    int name params noexcept                                 \
+    {                                                        \
+        TAMSEL_RECORD (#name);                               \
+        static Signature original = nullptr;                 \
+        return next (#name, original) args;                  \
     }
 
 using MutexFunction = int (*) (pthread_mutex_t*);

@@ -73,31 +73,27 @@ INSTANTIATE_TEST_SUITE_P (
         Offender { "calloc", "calloc", [] { freeCall (callocCall (4, 16)); } },
         Offender { "realloc", "realloc", [] { freeCall (reallocCall (nullptr, 64)); } },
         Offender { "posixMemalign", "posix_memalign",
-                   []
-                   {
+                   [] {
                        void* p = nullptr;
                        if (posixMemalignCall (&p, 64, 256) == 0)
                            freeCall (p);
                    } },
         Offender { "alignedAlloc", "aligned_alloc", [] { freeCall (alignedAllocCall (64, 256)); } },
         Offender { "operatorNew", "malloc",
-                   []
-                   {
+                   [] {
                        auto* volatile vector = new std::vector<float> (1000);
                        delete vector;
                    } },
         Offender { "juceAudioBuffer", "malloc", [] { juce::AudioBuffer<float> buffer (2, 512); } },
         Offender { "stdMutex",
                    "pthread_mutex_lock",
-                   []
-                   {
+                   [] {
                        static std::mutex mutex;
                        std::lock_guard<std::mutex> lock (mutex);
                    } },
         Offender { "juceCriticalSection",
                    "pthread_mutex_lock",
-                   []
-                   {
+                   [] {
                        static juce::CriticalSection section;
                        const juce::ScopedLock lock (section);
                    } }),
@@ -161,8 +157,7 @@ TEST (RealtimeSafety, BlockPathsAllocateNothingAndTakeNoLock)
                                   + std::to_string (inputChannels) + " input(s)";
 
                 expectRealtimeSafe (
-                    [&]
-                    {
+                    [&] {
                         if (bypassed)
                             processor->processBlockBypassed (block, midi);
                         else
@@ -192,8 +187,7 @@ TEST (RealtimeSafety, BlockPathsAllocateNothingAndTakeNoLock)
         // The refused block and the face's reads of the meter.
         juce::AudioBuffer<float> refused (oneChannel.getArrayOfWritePointers(), 1, 256);
         expectRealtimeSafe (
-            [&]
-            {
+            [&] {
                 processor->processBlock (refused, midi);
                 processor->processBlockBypassed (refused, midi);
                 (void) processor->outputMeter.take();
