@@ -230,12 +230,24 @@ TEST_P (FocusRing, ShowsInTheAccentColourAroundTheFocusedControl)
 
     (void) snapshot(); // the scene's cached copy is made
     const auto unfocused = snapshot();
-    // The focus as the keyboard brings it: away with Tab and back with Shift+Tab.
-    control.grabKeyboardFocus();
-    control.moveKeyboardFocusToSibling (true);
-    ASSERT_FALSE (control.hasKeyboardFocus (false));
-    juce::Component::getCurrentlyFocusedComponent()->moveKeyboardFocusToSibling (false);
-    ASSERT_TRUE (control.hasKeyboardFocus (false));
+    // The focus as the keyboard brings it: away with Tab and back with Shift+Tab. Each step
+    // takes the display's input focus, which another test's window on the same display may
+    // hold for a moment (the window tests run side by side): the steps are taken again until
+    // they all land.
+    bool focusCameBack = false;
+    for (int attempt = 0; attempt < 100 && ! focusCameBack; ++attempt)
+    {
+        control.grabKeyboardFocus();
+        control.moveKeyboardFocusToSibling (true);
+        auto* sibling = juce::Component::getCurrentlyFocusedComponent();
+
+        if (sibling == nullptr || sibling == &control)
+            continue;
+
+        sibling->moveKeyboardFocusToSibling (false);
+        focusCameBack = control.hasKeyboardFocus (false);
+    }
+    ASSERT_TRUE (focusCameBack) << "Tab and Shift+Tab never brought the focus back to the control";
     const auto focused = snapshot();
     editor->removeFromDesktop();
 
